@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+namespace nw {
+
+// A horizontal progress bar: the done part in maroon, the rest in white, the
+// percentage in the middle. The position always stays within 0..maximum.
+class Gauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit Gauge(QWidget* parent = nullptr);
+
+    int maximum() const { return maximum_; }
+    int position() const { return position_; }
+    int percent() const;
+    void setMaximum(int maximum);
+    void setPosition(int position);
+
+Q_SIGNALS:
+    // After every setPosition, with the position the gauge now holds.
+    void positionSet(int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int maximum_ = 100;
+    int position_ = 0;
+};
+
+}  // namespace nw

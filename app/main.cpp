@@ -1,0 +1,35 @@
+#include "app/texts.h"
+#include "app/tform1.h"
+#include "platform/clock.h"
+#include "platform/posixfilesystem.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+int main(int argc, char* argv[]) {
+    // Without a display Qt would abort with a terse message; say what to do.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool headlessPlatform =
+        platform != nullptr && (std::string_view(platform) == "offscreen" ||
+                                std::string_view(platform) == "minimal");
+    if (!headlessPlatform && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        std::fprintf(stderr,
+                     "namwandel: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it on a desktop, or under a virtual display:\n"
+                     "    xvfb-run -a ./build/app/namwandel\n");
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(nw::texts::kAppTitleShort);
+
+    nw::PosixFileSystem fs;
+    nw::Clock clock;
+    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system()});
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,343 @@
+#include "app/tform1.h"
+
+#include "app/texts.h"
+#include "batch/sequential.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <cmath>
+
+namespace nw {
+
+// The batch reports through the window: gauge, status bar and modal boxes.
+class TForm1::Reporter : public BatchReporter {
+public:
+    explicit Reporter(TForm1& form) : form_(form) {}
+    void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
+    void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
+    void renameFailed(const QString& oldPath) override {
+        form_.showErrorBox(renameErrorText(oldPath));
+    }
+    void setCountText(const QString& text) override { form_.sbar->setPanelText(1, text); }
+
+private:
+    TForm1& form_;
+};
+
+TForm1::TForm1(Services services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+    selection_ = new SelectionList(services_.locale, this);
+    fileList_ = new FileList(*services_.fs, services_.locale, this);
+    buildControls();
+    // The file list starts out on the directory the program was started in.
+    fileList_->setDirectory(services_.fs->startDirectory());
+    fileList_->reload();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    client = new QWidget(this);
+    setCentralWidget(client);
+
+    GroupBox2 = new QGroupBox(texts::kFrameCaptionStart, client);
+    TreeView1 = new QTreeView(GroupBox2);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    TreeView1->setModel(new QStandardItemModel(TreeView1));
+    FileListBox1 = new QListView(GroupBox2);
+    FileListBox1->setModel(fileList_);
+    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileListBox1->setUniformItemSizes(true);
+    FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileListBox1->setCursor(Qt::PointingHandCursor);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Die folgenden Dateien sind ausgewählt:"), client);
+    ListBox1 = new QListView(GroupBox3);
+    ListBox1->setModel(selection_);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Gauge1 = new Gauge(client);
+    sbar = new StatusBar(client);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Auswahl"), client);
+    Label5 = new QLabel(QStringLiteral("Zyklische Auswahl:"), GroupBox1);
+    Label5->move(8, 47);
+    SpinEdit1 = new QSpinBox(GroupBox1);
+    SpinEdit1->setGeometry(104, 41, 44, 22);
+    SpinEdit1->setRange(0, 25);
+
+    Register2 = new QTabWidget(client);
+    naenderung = new QWidget;
+    daenderung = new QWidget;
+    modifikationen = new QWidget;
+    Register2->addTab(naenderung, QStringLiteral("Namen"));
+    Register2->addTab(daenderung, QStringLiteral("Datum"));
+    Register2->addTab(modifikationen, QStringLiteral("Modifikationen"));
+
+    alphnum = new QComboBox(naenderung);
+    alphnum->setEditable(true);
+    alphnum->setInsertPolicy(QComboBox::NoInsert);
+    alphnum->addItems({texts::kNumeric, texts::kAlphabetic});
+    alphnum->setGeometry(27, 13, 199, 21);
+    Label1 = new QLabel(QStringLiteral("Beispiel:"), naenderung);
+    Label1->move(28, 44);
+    beispiel = new QLineEdit(QStringLiteral("0001"), naenderung);
+    beispiel->setGeometry(83, 37, 143, 21);
+    Label19 = new QLabel(QStringLiteral("Zusatz:"), naenderung);
+    Label19->move(28, 65);
+    zusatz = new QLineEdit(naenderung);
+    zusatz->setGeometry(83, 61, 143, 21);
+    CheckBox1 = new QCheckBox(QStringLiteral("Verzeichnisname als Dateizusatz"), naenderung);
+    CheckBox1->setGeometry(27, 84, 204, 17);
+    Label18 = new QLabel(QStringLiteral("Dateier- weiterung:"), naenderung);
+    Label18->setWordWrap(true);
+    Label18->setGeometry(28, 101, 65, 30);
+    Label12 = new QLabel(QStringLiteral("."), naenderung);
+    Label12->setFont(QFont(QStringLiteral("Courier New"), 16));
+    Label12->move(85, 104);
+    erweiterung = new QLineEdit(naenderung);
+    erweiterung->setGeometry(99, 101, 127, 21);
+    GroupBox5 = new QGroupBox(QStringLiteral("Beispiel"), naenderung);
+    GroupBox5->setGeometry(0, 131, 249, 96);
+    namealt = new QLabel(GroupBox5);
+    namealt->setGeometry(6, 14, 230, 32);
+    namealt->setWordWrap(true);
+    Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
+    Label10->move(5, 45);
+    nameneu = new QLabel(GroupBox5);
+    nameneu->setGeometry(6, 59, 230, 32);
+    nameneu->setWordWrap(true);
+
+    RadioButton3 = new QRadioButton(QStringLiteral("Zufällig, von:"), daenderung);
+    RadioButton3->setGeometry(24, 16, 89, 17);
+    RadioButton3->setChecked(true);
+    DateTimePicker2 = new QDateEdit(daenderung);
+    DateTimePicker2->setGeometry(37, 40, 180, 21);
+    Label8 = new QLabel(QStringLiteral("bis:"), daenderung);
+    Label8->move(40, 72);
+    DateTimePicker3 = new QDateEdit(daenderung);
+    DateTimePicker3->setGeometry(39, 92, 180, 21);
+    RadioButton2 = new QRadioButton(QStringLiteral("Auf das Datum:"), daenderung);
+    RadioButton2->setGeometry(24, 126, 97, 17);
+    DateTimePicker1 = new QDateEdit(daenderung);
+    DateTimePicker1->setGeometry(29, 150, 180, 21);
+
+    modifikation = new QComboBox(modifikationen);
+    modifikation->setEditable(true);
+    modifikation->setInsertPolicy(QComboBox::NoInsert);
+    modifikation->setMaxVisibleItems(15);
+    modifikation->addItems({
+        QStringLiteral("Ausdruck ersetzen"),
+        QStringLiteral("Ausdruck löschen"),
+        QStringLiteral("Ausdruck einfügen"),
+        QStringLiteral("Dateinamen kürzen"),
+        QStringLiteral("Alles groß schreiben"),
+        QStringLiteral("Alles klein schreiben"),
+        QStringLiteral("Groß- / Kleinschreibung umkehren"),
+        QStringLiteral("Wortanfänge groß, Rest klein"),
+        QStringLiteral("Wortanfänge groß, Rest egal"),
+        QStringLiteral("Leerzeichen am Anf./Ende entfernen"),
+        QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
+        QStringLiteral("zufällige Dateinamen vergeben"),
+    });
+    modifikation->setGeometry(29, 14, 199, 21);
+    modlabel1 = new QLabel(QStringLiteral("Alter Ausdruck:"), modifikationen);
+    modlabel1->setWordWrap(true);
+    modlabel1->setGeometry(29, 46, 81, 25);
+    modausdr1 = new QLineEdit(modifikationen);
+    modausdr1->setGeometry(110, 42, 118, 21);
+    modlabel2 = new QLabel(QStringLiteral("Neuer Ausdruck:"), modifikationen);
+    modlabel2->setWordWrap(true);
+    modlabel2->setGeometry(29, 68, 81, 25);
+    modausdr2 = new QLineEdit(modifikationen);
+    modausdr2->setGeometry(110, 71, 118, 21);
+
+    Panel1 = new QFrame(client);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SpeedButton2 = new QToolButton(Panel1);
+    SpeedButton2->setAutoRaise(true);
+    SpeedButton2->setToolTip(QStringLiteral("Änderungen anwenden"));
+    SpeedButton2->setGeometry(3, 3, 126, 60);
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setToolTip(QStringLiteral("Programm beenden"));
+    SpeedButton1->setGeometry(129, 3, 126, 60);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
+
+    resize(674, 594);
+    layoutControls();
+}
+
+void TForm1::layoutControls() {
+    const int w = client->width();
+    const int h = client->height();
+    // The right-hand column keeps its size at the top right; the frames take the rest.
+    const int column = 258;
+    sbar->setGeometry(0, h - 17, w, 17);
+    Gauge1->setGeometry(0, h - 36, w, 19);
+    GroupBox3->setGeometry(0, h - 194, w, 158);
+    ListBox1->setGeometry(2, 15, w - 4, 141);
+    GroupBox2->setGeometry(0, 0, w - column - 2, h - 194);
+    GroupBox1->setGeometry(w - column, 0, column, 70);
+    Register2->setGeometry(w - column, 72, column, 257);
+    Panel1->setGeometry(w - column, 332, column, 67);
+    FormResize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (client != nullptr) {
+        layoutControls();
+    }
+}
+
+void TForm1::FormCreate() {
+    QCoreApplication::setApplicationName(texts::kAppTitle);
+    // The drive tree is filled by the selection code; see FillDriveTree.
+    const QDate today = services_.clock->now().toLocalTime().date();
+    DateTimePicker1->setDate(today);
+    DateTimePicker2->setDate(today.addDays(-730));
+    DateTimePicker3->setDate(today);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) {
+            ApplicationActivate();
+        }
+    });
+    setWindowTitle(texts::kAppTitle);
+    random_.setSeed(millisecondsSinceMidnightUtc(services_.clock->now()));
+    Register2->setCurrentWidget(naenderung);
+}
+
+void TForm1::ApplicationActivate() { rereadFileList(); }
+
+void TForm1::rereadFileList() {
+    // A box shown here must not lead to another re-read while it is open.
+    if (rereading_) {
+        return;
+    }
+    rereading_ = true;
+    if (!fileList_->reload()) {
+        showErrorBox(QStringLiteral("Das Verzeichnis %1 kann nicht gelesen werden.")
+                         .arg(fileList_->directory()));
+    }
+    rereading_ = false;
+}
+
+void TForm1::FormResize() {
+    const int w = GroupBox2->width();
+    // Half the width, a half going to the even neighbour.
+    const int half = static_cast<int>(std::nearbyint(w / 2.0));
+    const int treeWidth = half - 2;
+    const int listWidth = half - 3;
+    const int height = std::max(0, GroupBox2->height() - 17);
+    TreeView1->setGeometry(2, 15, treeWidth, height);
+    FileListBox1->setGeometry(w - 2 - listWidth, 15, listWidth, height);
+}
+
+void TForm1::beendenClick() { close(); }
+
+QString TForm1::CurrentDirectory() const {
+    const QString caption = GroupBox2->title();
+    const qsizetype count = caption.size() - 16;
+    if (count <= 0) {
+        return {};
+    }
+    return caption.mid(14, count);
+}
+
+void TForm1::SplitWorkingPath() {
+    const qsizetype a = pfad.lastIndexOf(QLatin1Char('\\'));
+    if (a < 0) {
+        return;
+    }
+    dateiname = pfad.mid(a + 1);
+    pfad.truncate(a + 1);
+}
+
+QStringList TForm1::selectionEntries() const { return selection_->paths(); }
+
+void TForm1::showErrorBox(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::goClick() {
+    sbar->setPanelText(0, QString());
+    if (selection_->isEmpty()) {
+        sbar->setPanelText(0, texts::kNothingSelected);
+        return;
+    }
+    if (Register2->currentWidget() == modifikationen) {
+        for (QLineEdit* field : {modausdr1, modausdr2}) {
+            if (!field->isHidden() && field->text().isEmpty()) {
+                sbar->setPanelText(0, texts::kParameterMissing);
+                field->setFocus();
+                return;
+            }
+        }
+    }
+    Gauge1->setMaximum(selection_->count() - 1);
+
+    // An operation stopped by a value that does not convert has shown its
+    // message; the rest of the command, the final reset included, is skipped.
+    bool returned = true;
+    if (Register2->currentWidget() == naenderung) {
+        if (alphnum->currentText() == texts::kNumeric) {
+            returned = RenameNumeric();
+        }
+        if (returned && alphnum->currentText() == texts::kAlphabetic) {
+            returned = RenameAlphabetic();
+        }
+    }
+    if (returned) {
+        finalReset();
+    }
+}
+
+void TForm1::finalReset() {
+    selection_->clear();
+    rereadFileList();
+    {
+        // A plain reset of the value: the cyclic selection must not run for it.
+        const QSignalBlocker block(SpinEdit1);
+        SpinEdit1->setValue(0);
+    }
+    Gauge1->setPosition(0);
+    setWindowTitle(texts::kAppTitle);
+}
+
+bool TForm1::finishBatch(const BatchResult& result) {
+    if (result.stopped) {
+        showErrorBox(result.message);
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::RenameNumeric() {
+    Reporter reporter(*this);
+    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    return finishBatch(renameNumeric(*services_.fs, selectionEntries(), settings, reporter));
+}
+
+bool TForm1::RenameAlphabetic() {
+    Reporter reporter(*this);
+    NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    const BatchResult result =
+        renameAlphabetic(*services_.fs, selectionEntries(), settings, reporter);
+    // The example field holds the counter after the last entry, so a second
+    // run continues the sequence.
+    beispiel->setText(settings.example);
+    return finishBatch(result);
+}
+
+}  // namespace nw

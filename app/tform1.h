@@ -1,0 +1,129 @@
+#pragma once
+// The main window. Its controls keep their design names; the handlers read
+// the controls, call the engine and write the results back.
+#include "app/gauge.h"
+#include "app/statusbar.h"
+#include "batch/reporter.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/random.h"
+#include "selection/filelist.h"
+#include "selection/selectionlist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace nw {
+
+struct Services {
+    FileSystem* fs = nullptr;
+    const Clock* clock = nullptr;
+    QLocale locale = QLocale::system();
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(Services services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Working state.
+    QString CurrentDirectory() const;
+    void SplitWorkingPath();
+    QString pfad;
+    QString dateiname;
+    QString WorkName;
+
+    // Event operations.
+    void FormCreate();
+    void ApplicationActivate();
+    void FormResize();
+    void beendenClick();
+    void goClick();
+    // Return false when stopped by a value that does not convert.
+    bool RenameNumeric();
+    bool RenameAlphabetic();
+
+    SelectionList& selection() { return *selection_; }
+    FileList& fileList() { return *fileList_; }
+    Random& random() { return random_; }
+
+    // Controls.
+    QWidget* client = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QTreeView* TreeView1 = nullptr;
+    QListView* FileListBox1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QListView* ListBox1 = nullptr;
+    Gauge* Gauge1 = nullptr;
+    StatusBar* sbar = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QTabWidget* Register2 = nullptr;
+    QWidget* naenderung = nullptr;
+    QWidget* daenderung = nullptr;
+    QWidget* modifikationen = nullptr;
+    QComboBox* alphnum = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* beispiel = nullptr;
+    QLabel* Label19 = nullptr;
+    QLineEdit* zusatz = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* erweiterung = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* namealt = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* nameneu = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QDateEdit* DateTimePicker3 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QComboBox* modifikation = nullptr;
+    QLabel* modlabel1 = nullptr;
+    QLineEdit* modausdr1 = nullptr;
+    QLabel* modlabel2 = nullptr;
+    QLineEdit* modausdr2 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Reporter;
+    void buildControls();
+    void layoutControls();
+    QStringList selectionEntries() const;
+    void showErrorBox(const QString& text);
+    // Ends a batch that returned: empties the selection and resets the counters.
+    void finalReset();
+    bool finishBatch(const BatchResult& result);
+    // Re-reads the file list; tells the user when its directory cannot be read.
+    void rereadFileList();
+
+    Services services_;
+    SelectionList* selection_ = nullptr;
+    FileList* fileList_ = nullptr;
+    Random random_;
+    bool rereading_ = false;
+};
+
+}  // namespace nw

@@ -1,0 +1,32 @@
+#pragma once
+// How a batch reports while it walks the selection. The window implements it
+// with the gauge, the status bar and modal boxes; tests record the calls.
+#include <QString>
+
+namespace nw {
+
+class BatchReporter {
+public:
+    virtual ~BatchReporter() = default;
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    // A rename failed; returns once the user has seen it. oldPath is the entry
+    // exactly as the selection holds it.
+    virtual void renameFailed(const QString& oldPath) = 0;
+    // The count text of the status bar (empty to clear it).
+    virtual void setCountText(const QString& text) = 0;
+};
+
+// How a batch ended. A stopped batch hit a value that does not convert; the
+// message is shown to the user and the caller skips its final reset.
+struct BatchResult {
+    bool stopped = false;
+    QString message;
+    int renamed = 0;
+    int failed = 0;
+};
+
+// The text of the box that reports a failed rename.
+QString renameErrorText(const QString& oldPath);
+
+}  // namespace nw

@@ -1,0 +1,254 @@
+#include "batch/sequential.h"
+
+#include "platform/winpath.h"
+
+#include <limits>
+#include <vector>
+
+namespace nw {
+
+QString renameErrorText(const QString& oldPath) {
+    return QStringLiteral("Error renaming file!\r\n\r\n") + oldPath;
+}
+
+std::optional<qint32> parseWholeNumber(const QString& text) {
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
+        negative = text[pos] == QLatin1Char('-');
+        ++pos;
+    }
+    if (pos == text.size()) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text[pos].unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - u'0');
+        if (value > qint64(1) << 31) {
+            return std::nullopt;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
+        return std::nullopt;
+    }
+    return static_cast<qint32>(value);
+}
+
+QString invalidIntegerMessage(const QString& text) {
+    return QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text);
+}
+
+QString ownExtension(const QString& entryPath) {
+    const qsizetype dot = entryPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return {};
+    }
+    for (qsizetype i = dot + 1; i < entryPath.size(); ++i) {
+        if (entryPath[i] == QLatin1Char('\\') || entryPath[i] == QLatin1Char(':')) {
+            return {};
+        }
+    }
+    QString ext = entryPath.mid(dot);
+    // Only A to Z: other letters keep their case, as the rule promises.
+    for (QChar& c : ext) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            c = QChar(c.unicode() + 32);
+        }
+    }
+    return ext;
+}
+
+QString newExtension(const QString& entryPath, const QString& extensionField) {
+    if (extensionField.isEmpty()) {
+        return ownExtension(entryPath);
+    }
+    return QLatin1Char('.') + extensionField;
+}
+
+QString numericCounter(qint32 n, qsizetype index, qsizetype minWidth) {
+    QString text = QString::number(static_cast<qint64>(n) + static_cast<qint64>(index));
+    if (text.size() < minWidth) {
+        text.prepend(QString(minWidth - text.size(), QLatin1Char('0')));
+    }
+    return text;
+}
+
+namespace {
+
+// Code points of a text; a lone surrogate (an escaped stray byte) stays one
+// code point of its own so it survives the round trip.
+std::vector<char32_t> codePoints(const QString& text) {
+    std::vector<char32_t> result;
+    result.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            result.push_back(c.unicode());
+        }
+    }
+    return result;
+}
+
+QString fromCodePoints(const std::vector<char32_t>& points) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(points.size()));
+    for (char32_t cp : points) {
+        if (cp > 0xFFFF) {
+            text += QChar(QChar::highSurrogate(cp));
+            text += QChar(QChar::lowSurrogate(cp));
+        } else {
+            text += QChar(static_cast<char16_t>(cp));
+        }
+    }
+    return text;
+}
+
+char32_t nextCode(char32_t c) { return c < 0x10FFFF ? c + 1 : c; }
+
+// Short examples never step onto a control character (DEL and C1 controls).
+char32_t nextCodeNoControl(char32_t c) {
+    char32_t next = nextCode(c);
+    if (next >= 0x7F && next <= 0x9F) {
+        next = 0xA0;
+    }
+    return next;
+}
+
+}  // namespace
+
+// The counter lives in the last three characters c3 c2 c1. c1 steps to the
+// next character code; only a lower-case z wraps to a and carries into c2,
+// and from c2 into c3, which never carries further (z becomes {).
+//
+// Examples of one or two characters lack c3 (and c2): a lacking position
+// appears as the letter a when a carry first reaches it, so "a" runs to "z",
+// then "aa"; "zz" is followed by "aaa". Their positions skip control
+// characters, so the example never holds one.
+void advanceAlphabeticCounter(QString& example) {
+    std::vector<char32_t> cps = codePoints(example);
+    if (cps.empty()) {
+        return;
+    }
+    const bool shortExample = cps.size() < 3;
+    auto step = [shortExample](char32_t c) {
+        return shortExample ? nextCodeNoControl(c) : nextCode(c);
+    };
+    const size_t n = cps.size();
+    char32_t& c1 = cps[n - 1];
+    const bool carry1 = c1 == U'z';
+    c1 = carry1 ? U'a' : step(c1);
+    if (carry1) {
+        if (n < 2) {
+            cps.insert(cps.begin(), U'a');
+        } else {
+            char32_t& c2 = cps[n - 2];
+            const bool carry2 = c2 == U'z';
+            c2 = carry2 ? U'a' : step(c2);
+            if (carry2) {
+                if (n < 3) {
+                    cps.insert(cps.begin(), U'a');
+                } else {
+                    cps[n - 3] = step(cps[n - 3]);
+                }
+            }
+        }
+    }
+    example = fromCodePoints(cps);
+}
+
+QString sequentialNewPath(const QString& entryPath, const QString& addition,
+                          const QString& counter, const QString& extensionField) {
+    return directoryPart(entryPath) + addition + counter +
+           newExtension(entryPath, extensionField);
+}
+
+std::optional<QString> firstSequentialName(const QString& entryPath, bool alphabetic,
+                                           const NamingSettings& settings) {
+    if (alphabetic) {
+        if (settings.example.isEmpty()) {
+            return std::nullopt;
+        }
+        return sequentialNewPath(entryPath, settings.addition, settings.example,
+                                 settings.extension);
+    }
+    const std::optional<qint32> n = parseWholeNumber(settings.example);
+    if (!n) {
+        return std::nullopt;
+    }
+    return sequentialNewPath(entryPath, settings.addition,
+                             numericCounter(*n, 0, settings.example.size()), settings.extension);
+}
+
+namespace {
+
+void renameOne(FileSystem& fs, const QString& entry, const QString& newPath,
+               BatchReporter& reporter, BatchResult& result) {
+    if (fs.rename(entry, newPath)) {
+        ++result.renamed;
+    } else {
+        ++result.failed;
+        reporter.renameFailed(entry);
+    }
+}
+
+}  // namespace
+
+BatchResult renameNumeric(FileSystem& fs, const QStringList& entries,
+                          const NamingSettings& settings, BatchReporter& reporter) {
+    BatchResult result;
+    const int count = static_cast<int>(entries.size());
+    for (int i = 0; i < count; ++i) {
+        reporter.setProgressMaximum(count - 1);
+        reporter.setProgressPosition(i + 1);
+        const std::optional<qint32> n = parseWholeNumber(settings.example);
+        if (!n) {
+            result.stopped = true;
+            result.message = invalidIntegerMessage(settings.example);
+            return result;
+        }
+        const QString& entry = entries[i];
+        renameOne(fs, entry,
+                  sequentialNewPath(entry, settings.addition,
+                                    numericCounter(*n, i, settings.example.size()),
+                                    settings.extension),
+                  reporter, result);
+        reporter.setCountText(QString());
+    }
+    return result;
+}
+
+BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries,
+                             NamingSettings& settings, BatchReporter& reporter) {
+    BatchResult result;
+    const int count = static_cast<int>(entries.size());
+    if (settings.example.isEmpty()) {
+        return result;
+    }
+    if (codePoints(settings.example).size() == 1 && count > 27) {
+        return result;
+    }
+    for (int k = 0; k < count; ++k) {
+        reporter.setProgressMaximum(count - 1);
+        reporter.setProgressPosition(k + 1);
+        const QString& entry = entries[k];
+        renameOne(fs, entry,
+                  sequentialNewPath(entry, settings.addition, settings.example,
+                                    settings.extension),
+                  reporter, result);
+        advanceAlphabeticCounter(settings.example);
+        reporter.setCountText(QString());
+    }
+    return result;
+}
+
+}  // namespace nw

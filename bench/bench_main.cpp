@@ -1,0 +1,48 @@
+#include "bench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace nw::bench {
+
+std::vector<Benchmark>& registry() {
+    static std::vector<Benchmark> benchmarks;
+    return benchmarks;
+}
+
+void printRatio(const std::string& name, double projectSeconds, double baselineSeconds) {
+    std::printf("%s: project %.3f s, baseline %.3f s, ratio %.2f\n", name.c_str(), projectSeconds,
+                baselineSeconds, projectSeconds / baselineSeconds);
+    std::fflush(stdout);
+}
+
+double timeIt(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace nw::bench
+
+int main(int argc, char** argv) {
+    auto& benchmarks = nw::bench::registry();
+    if (argc > 1) {
+        for (const auto& b : benchmarks) {
+            if (b.name == argv[1]) {
+                b.run();
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "unknown benchmark %s; known:", argv[1]);
+        for (const auto& b : benchmarks) {
+            std::fprintf(stderr, " %s", b.name.c_str());
+        }
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    for (const auto& b : benchmarks) {
+        b.run();
+    }
+    return 0;
+}

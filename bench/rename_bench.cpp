@@ -1,0 +1,93 @@
+// Sequential renaming of 100,000 files by the engine against a plain
+// renameat2 loop over the same number of fresh files.
+#include "batch/sequential.h"
+#include "bench.h"
+#include "platform/posixfilesystem.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nw::bench {
+namespace {
+
+constexpr int kFiles = 100000;
+
+class CountingReporter : public BatchReporter {
+public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int p) override { last = p; }
+    void renameFailed(const QString&) override { ++failures; }
+    void setCountText(const QString&) override {}
+    int last = 0;
+    int failures = 0;
+};
+
+void makeFiles(const QByteArray& dir) {
+    char path[4096];
+    for (int i = 0; i < kFiles; ++i) {
+        std::snprintf(path, sizeof path, "%s/f%07d.jpg", dir.constData(), i);
+        const int fd = ::open(path, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+double engineRun(const QByteArray& dir) {
+    makeFiles(dir);
+    PosixFileSystem fs{DriveTable({{QLatin1Char('C'), DriveType::Fixed, "/"}})};
+    const QString base = QStringLiteral("C:") + QString::fromUtf8(dir).replace('/', '\\');
+    QStringList entries;
+    entries.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        entries << base + QStringLiteral("\\f%1.jpg").arg(i, 7, 10, QLatin1Char('0'));
+    }
+    CountingReporter reporter;
+    const NamingSettings settings{QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}};
+    const double t = timeIt([&] { renameNumeric(fs, entries, settings, reporter); });
+    if (reporter.failures != 0) {
+        std::fprintf(stderr, "engine: %d renames failed\n", reporter.failures);
+    }
+    return t;
+}
+
+double baselineRun(const QByteArray& dir) {
+    makeFiles(dir);
+    int failures = 0;
+    const double t = timeIt([&] {
+        char from[4096];
+        char to[4096];
+        for (int i = 0; i < kFiles; ++i) {
+            std::snprintf(from, sizeof from, "%s/f%07d.jpg", dir.constData(), i);
+            std::snprintf(to, sizeof to, "%s/Urlaub %07d.jpg", dir.constData(), i + 1);
+            if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+                ++failures;
+            }
+        }
+    });
+    if (failures != 0) {
+        std::fprintf(stderr, "baseline: %d renames failed\n", failures);
+    }
+    return t;
+}
+
+void renameNumeric100k() {
+    // Alternate the two so that both see the same machine state; keep the best of three.
+    double engine = 1e9;
+    double baseline = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir a;
+        QTemporaryDir b;
+        baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
+        engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
+    }
+    printRatio("rename_numeric_100k", engine, baseline);
+}
+
+const Register reg("rename_numeric_100k", renameNumeric100k);
+
+}  // namespace
+}  // namespace nw::bench

@@ -1,0 +1,25 @@
+#pragma once
+#include <QDateTime>
+
+namespace nw {
+
+// The time source; tests give a fixed one.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const;  // current instant
+};
+
+class FixedClock : public Clock {
+  public:
+    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
+    QDateTime now() const override { return at_; }
+
+  private:
+    QDateTime at_;
+};
+
+// Milliseconds since midnight, universal time: the start seed of the generator.
+quint32 millisecondsSinceMidnightUtc(const QDateTime& instant);
+
+}  // namespace nw

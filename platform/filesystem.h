@@ -1,0 +1,81 @@
+#pragma once
+// The file system as the program sees it: drive-letter paths, attribute
+// words and a rename that never replaces. Two implementations: the POSIX one
+// the program uses and an in-memory one for tests.
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace nw {
+
+enum Attribute : quint32 {
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSystem = 4,
+    AttrVolumeLabel = 8,
+    AttrDirectory = 16,
+    AttrArchive = 32,
+};
+
+struct DirEntry {
+    QString name;
+    quint32 attributes = 0;
+    qint64 size = 0;
+};
+
+enum class DriveType {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+
+struct Drive {
+    QChar letter;  // 'A' to 'Z'
+    DriveType type = DriveType::Unknown;
+};
+
+// One open directory. Yields "." and ".." first unless the directory is a
+// drive root, then the other entries in the order the file system gives.
+class DirectoryReader {
+  public:
+    virtual ~DirectoryReader() = default;
+    virtual bool next(DirEntry& entry) = 0;
+};
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // The drives in letter order.
+    virtual std::vector<Drive> drives() const = 0;
+
+    // dir is "C:" for a drive root or "C:\a\b" (a trailing backslash is
+    // allowed). Returns nullptr when the directory cannot be read.
+    virtual std::unique_ptr<DirectoryReader> openDirectory(const QString& dir) = 0;
+
+    // Renames oldPath to newPath. Fails when newPath exists (nothing is ever
+    // replaced), when oldPath is gone, when the new name is not allowed or
+    // would leave the directory, or when access is refused. An unchanged path
+    // succeeds without touching the disk.
+    virtual bool rename(const QString& oldPath, const QString& newPath) = 0;
+
+    // Sets the last-write time (milliseconds since 1970-01-01 UTC) of an
+    // existing writable regular file and leaves its access time alone.
+    // Directories, read-only files and missing files give false.
+    virtual bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) = 0;
+
+    // The directory the program was started in, as a drive-letter path.
+    virtual QString startDirectory() const = 0;
+};
+
+// Checks shared by every implementation before a rename touches anything:
+// same directory part, a valid new name. Returns false when they fail.
+bool renameStaysInDirectory(const QString& oldPath, const QString& newPath);
+
+}  // namespace nw

@@ -1,0 +1,120 @@
+#include "platform/namecodec.h"
+
+namespace nw {
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at p (at most `left` bytes
+// available), or 0 when the lead byte does not start one. Rejects overlongs,
+// encoded surrogates and code points above U+10FFFF.
+int validSequenceLength(const unsigned char* p, qsizetype left, char32_t& codePoint) {
+    const unsigned char b0 = p[0];
+    int length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        codePoint = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        codePoint = b0 & 0x0F;
+        if (b0 == 0xE0)
+            lo = 0xA0;  // overlong
+        else if (b0 == 0xED)
+            hi = 0x9F;  // surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        codePoint = b0 & 0x07;
+        if (b0 == 0xF0)
+            lo = 0x90;  // overlong
+        else if (b0 == 0xF4)
+            hi = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    if (p[1] < lo || p[1] > hi)
+        return 0;
+    codePoint = (codePoint << 6) | (p[1] & 0x3F);
+    for (int i = 2; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (p[i] & 0x3F);
+    }
+    return length;
+}
+
+}  // namespace
+
+QString decodeName(const char* bytes, qsizetype length) {
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    QString result(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = p + length;
+    while (p < end) {
+        if (*p < 0x80) {
+            *out++ = *p++;
+            continue;
+        }
+        char32_t cp = 0;
+        const int n = validSequenceLength(p, end - p, cp);
+        if (n == 0) {
+            *out++ = char16_t(0xDC00 + *p++);
+        } else if (cp >= 0x10000) {
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+            p += n;
+        } else {
+            *out++ = char16_t(cp);
+            p += n;
+        }
+    }
+    result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
+    return result;
+}
+
+QString decodeName(const QByteArray& bytes) {
+    return decodeName(bytes.constData(), bytes.size());
+}
+
+bool encodeName(const QString& text, QByteArray& out) {
+    out.clear();
+    out.reserve(text.size() * 3);
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = p + text.size();
+    while (p < end) {
+        char32_t cp = *p++;
+        if (cp == 0)
+            return false;
+        if (QChar::isHighSurrogate(cp)) {
+            if (p == end || !QChar::isLowSurrogate(*p))
+                return false;
+            cp = QChar::surrogateToUcs4(char16_t(cp), *p++);
+        } else if (QChar::isLowSurrogate(cp)) {
+            // Only U+DC80..U+DCFF come from decoding; a stray ASCII byte cannot occur.
+            if (cp < 0xDC80 || cp > 0xDCFF)
+                return false;
+            out.append(char(cp - 0xDC00));
+            continue;
+        }
+        if (cp < 0x80) {
+            out.append(char(cp));
+        } else if (cp < 0x800) {
+            out.append(char(0xC0 | (cp >> 6)));
+            out.append(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.append(char(0xE0 | (cp >> 12)));
+            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.append(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (cp >> 18)));
+            out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.append(char(0x80 | (cp & 0x3F)));
+        }
+    }
+    return true;
+}
+
+}  // namespace nw

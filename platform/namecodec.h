@@ -1,0 +1,24 @@
+#pragma once
+// Names on disk are byte strings; inside the program they are Unicode text.
+// Valid UTF-8 decodes normally. Every byte that is not part of a valid UTF-8
+// sequence decodes to U+DC80 + (byte - 0x80) or U+DC00 + byte (a lone low
+// surrogate, which valid UTF-8 can never produce), and encodes back to that
+// same byte, so names survive every operation byte for byte.
+#include <QByteArray>
+#include <QString>
+
+namespace nw {
+
+QString decodeName(const QByteArray& bytes);
+QString decodeName(const char* bytes, qsizetype length);
+
+// Returns false when the text holds a code unit no name on disk can carry
+// (a lone surrogate that is not an escaped byte, or a NUL).
+bool encodeName(const QString& text, QByteArray& out);
+
+// True for the code units that stand for a stray byte.
+inline bool isEscapedByte(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDCFF;
+}
+
+}  // namespace nw

@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/drivetable.h"
+#include "platform/filesystem.h"
+
+namespace nw {
+
+// The real file system of this machine, reached through a drive table.
+//
+// Attribute words: 16 directory (a link to a directory counts as one),
+// 1 read-only when the owner lacks write permission, 2 hidden for names
+// starting with a full stop (not "." and ".."), 32 archive for regular files,
+// 4 system for anything else (devices, pipes, sockets, dangling links).
+// Names holding a backslash are not listed: no path of the program can name them.
+class PosixFileSystem : public FileSystem {
+  public:
+    explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem());
+
+    std::vector<Drive> drives() const override;
+    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir) override;
+    bool rename(const QString& oldPath, const QString& newPath) override;
+    bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
+    QString startDirectory() const override;
+
+    const DriveTable& driveTable() const { return table_; }
+
+  private:
+    DriveTable table_;
+};
+
+}  // namespace nw

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+namespace nw {
+
+// Seeded pseudo-random generator with uniform draws from 0 to n - 1.
+// The same seed gives the same draws on every machine.
+class Random {
+  public:
+    explicit Random(std::uint32_t seed = 0) { setSeed(seed); }
+    void setSeed(std::uint32_t seed);
+    // Uniform in [0, n); 0 when n is 0.
+    std::uint32_t draw(std::uint32_t n);
+
+  private:
+    std::uint64_t state_ = 0;
+};
+
+}  // namespace nw

@@ -1,0 +1,42 @@
+#include "platform/winpath.h"
+
+#include "platform/filesystem.h"
+
+namespace nw {
+
+qsizetype lastBackslash(const QString& path) {
+    return path.lastIndexOf(u'\\');
+}
+
+QString directoryPart(const QString& path) {
+    return path.left(lastBackslash(path) + 1);
+}
+
+QString namePart(const QString& path) {
+    return path.mid(lastBackslash(path) + 1);
+}
+
+bool isValidEntryName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (QChar c : name) {
+        if (c == u'\\' || c == u'/' || c == u'\0')
+            return false;
+    }
+    return true;
+}
+
+bool hasDriveLetter(const QString& path) {
+    if (path.size() < 2 || path[1] != u':')
+        return false;
+    const char16_t letter = path[0].unicode();
+    const bool isLetter = (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+    return isLetter && (path.size() == 2 || path[2] == u'\\');
+}
+
+bool renameStaysInDirectory(const QString& oldPath, const QString& newPath) {
+    return !namePart(oldPath).isEmpty() && directoryPart(oldPath) == directoryPart(newPath) &&
+           isValidEntryName(namePart(newPath));
+}
+
+}  // namespace nw

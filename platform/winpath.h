@@ -1,0 +1,24 @@
+#pragma once
+// Paths inside the program are drive-letter paths with backslashes
+// (C:\home\anna\bild.jpg). These helpers work on that form only.
+#include <QString>
+
+namespace nw {
+
+// Position of the last backslash, -1 when there is none.
+qsizetype lastBackslash(const QString& path);
+
+// Everything up to and including the last backslash (empty when none).
+QString directoryPart(const QString& path);
+
+// Everything after the last backslash (the whole text when none).
+QString namePart(const QString& path);
+
+// A name a rename may give: not empty, not "." or "..", and free of
+// separators and NUL, so an entry can never leave its directory.
+bool isValidEntryName(const QString& name);
+
+// "C:" or "C:\..." with a letter A to Z (either case).
+bool hasDriveLetter(const QString& path);
+
+}  // namespace nw

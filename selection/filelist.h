@@ -1,0 +1,64 @@
+#pragma once
+// The entries of one directory as the file list shows them: files by name,
+// directories as "[name]", the directory itself and its parent as "[.]" and
+// "[..]", sorted case-insensitively.
+#include "platform/filesystem.h"
+
+#include <QAbstractListModel>
+#include <QCollator>
+#include <QLocale>
+#include <QStringList>
+
+namespace nw {
+
+// Members of the type set, as bit values.
+enum FileType : quint32 {
+    FtReadOnly = 1,
+    FtHidden = 2,
+    FtSystem = 4,
+    FtVolumeId = 8,
+    FtDirectory = 16,
+    FtArchive = 32,
+    FtNormal = 64,
+};
+
+constexpr quint32 kDefaultFileTypes = FtSystem | FtVolumeId | FtArchive | FtNormal;  // 108
+
+class FileList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit FileList(FileSystem& fs, const QLocale& locale = QLocale::system(),
+                      QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const QString& directory() const { return directory_; }
+    const QString& mask() const { return mask_; }
+    quint32 fileTypes() const { return fileTypes_; }
+    void setDirectory(const QString& dir) { directory_ = dir; }
+    void setMask(const QString& mask) { mask_ = mask; }
+    void setFileTypes(quint32 types) { fileTypes_ = types; }
+
+    // Reads the directory anew. Returns false and keeps the old entries when
+    // the directory cannot be read.
+    bool reload();
+    const QStringList& entries() const { return entries_; }
+
+Q_SIGNALS:
+    // After every re-read, successful or not.
+    void reloaded();
+
+private:
+    FileSystem& fs_;
+    QCollator collator_;
+    QString directory_;
+    QString mask_ = QStringLiteral("*.*");
+    quint32 fileTypes_ = kDefaultFileTypes;
+    QStringList entries_;
+};
+
+// The shown form of one entry.
+QString fileListText(const DirEntry& entry);
+
+}  // namespace nw

@@ -1,0 +1,271 @@
+#include "app/tform1.h"
+
+#include "app/modalcloser.h"
+#include "platform/memoryfilesystem.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nw {
+namespace {
+
+using test::ModalCloser;
+
+const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
+
+class FormTest : public ::testing::Test {
+protected:
+    FormTest() {
+        fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
+        fs.addDirectory(QStringLiteral("C:\\F"));
+        fs.setStartDirectory(QStringLiteral("C:\\F"));
+    }
+    TForm1& form() {
+        if (!form_) {
+            form_ = std::make_unique<TForm1>(Services{&fs, &clock, QLocale::c()});
+        }
+        return *form_;
+    }
+    QStringList select(const QStringList& names) {
+        QStringList paths;
+        for (const QString& n : names) {
+            paths << QStringLiteral("C:\\F\\") + n;
+            if (!fs.exists(paths.last())) {
+                fs.addFile(paths.last());
+            }
+        }
+        form().selection().assign(paths);
+        return paths;
+    }
+    QStringList namesInF() {
+        QStringList names;
+        for (const QString& p : fs.paths()) {
+            if (p.startsWith(QStringLiteral("C:\\F\\"))) {
+                names << p.mid(5);
+            }
+        }
+        return names;
+    }
+
+    MemoryFileSystem fs;
+    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15, 16), Qt::UTC)};
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(FormTest, StartState) {
+    fs.addFile(QStringLiteral("C:\\F\\a.txt"));
+    TForm1& f = form();
+    EXPECT_EQ(f.windowTitle(), kTitle);
+    EXPECT_EQ(QCoreApplication::applicationName(), kTitle);
+    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+    EXPECT_EQ(f.CurrentDirectory(), QString());
+    EXPECT_EQ(f.Register2->currentWidget(), f.naenderung);
+    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_EQ(f.sbar->panelText(1), QString());
+    EXPECT_EQ(f.Gauge1->position(), 0);
+    EXPECT_TRUE(f.selection().isEmpty());
+    // The file list shows the start directory while no directory is chosen.
+    EXPECT_EQ(f.fileList().entries(), QStringList{"a.txt"});
+    const QDate today = clock.now().toLocalTime().date();
+    EXPECT_EQ(f.DateTimePicker1->date(), today);
+    EXPECT_EQ(f.DateTimePicker2->date(), today.addDays(-730));
+    EXPECT_EQ(f.DateTimePicker3->date(), today);
+    EXPECT_EQ(f.alphnum->currentText(), QStringLiteral("numerisch"));
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("0001"));
+    // Seeded from the milliseconds since midnight UTC of the clock.
+    Random expected(((13 * 60 + 14) * 60 + 15) * 1000 + 16);
+    EXPECT_EQ(f.random().draw(1000000), expected.draw(1000000));
+}
+
+TEST_F(FormTest, SplitWorkingPath) {
+    struct Case {
+        const char* in;
+        const char* pfad;
+        const char* dateiname;
+    };
+    const Case cases[] = {
+        {"C:\\Fotos\\bild1.jpg", "C:\\Fotos\\", "bild1.jpg"},
+        {"C:\\x", "C:\\", "x"},
+        {"C:\\Fotos\\", "C:\\Fotos\\", ""},
+        {"ohne", "ohne", "vorher"},  // no backslash: both fields unchanged
+        {"", "", "vorher"},
+    };
+    TForm1& f = form();
+    for (const Case& c : cases) {
+        f.pfad = QString::fromUtf8(c.in);
+        f.dateiname = QStringLiteral("vorher");
+        f.SplitWorkingPath();
+        EXPECT_EQ(f.pfad, QString::fromUtf8(c.pfad)) << c.in;
+        EXPECT_EQ(f.dateiname, QString::fromUtf8(c.dateiname)) << c.in;
+    }
+}
+
+TEST_F(FormTest, CurrentDirectoryReadsFrameCaption) {
+    struct Case {
+        const char* caption;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Dateiauswahl (C:\\Fotos\\)", "C:\\Fotos"},
+        {"Dateiauswahl (D:\\)", "D:"},
+        {"Dateiauswahl:", ""},
+        {"Dateiauswahl (C:\\Ä ö\\)", "C:\\Ä ö"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        form().GroupBox2->setTitle(QString::fromUtf8(c.caption));
+        EXPECT_EQ(form().CurrentDirectory(), QString::fromUtf8(c.expected)) << c.caption;
+    }
+}
+
+TEST_F(FormTest, ResizeSharesFrameWidth) {
+    struct Case {
+        int frameWidth;
+        int tree;
+        int list;
+    };
+    const Case cases[] = {{414, 205, 204}, {415, 206, 205}, {413, 204, 203}, {614, 305, 304}};
+    TForm1& f = form();
+    f.show();
+    for (const Case& c : cases) {
+        // The right-hand column and the gap take 260 pixels of the client width.
+        f.resize(c.frameWidth + 260, 594);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.GroupBox2->width(), c.frameWidth);
+        EXPECT_EQ(f.TreeView1->width(), c.tree) << c.frameWidth;
+        EXPECT_EQ(f.FileListBox1->width(), c.list) << c.frameWidth;
+        // The right-hand column stays at the right edge.
+        EXPECT_EQ(f.Register2->geometry().right(), f.client->width() - 1);
+    }
+}
+
+TEST_F(FormTest, RefusalsTouchNothing) {
+    TForm1& f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    // Empty selection, on every tab.
+    for (QWidget* tab : {f.naenderung, f.daenderung, f.modifikationen}) {
+        f.Register2->setCurrentWidget(tab);
+        f.sbar->setPanelText(0, QStringLiteral("alt"));
+        f.goClick();
+        EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
+    }
+    EXPECT_EQ(fs.renameCalls(), 0);
+
+    // A missing parameter: the focus goes to the first empty shown field.
+    select({"a.txt"});
+    f.Register2->setCurrentWidget(f.modifikationen);
+    f.modausdr1->setText(QStringLiteral("x"));
+    f.modausdr2->clear();
+    f.setWindowTitle(QStringLiteral("vorher"));
+    f.goClick();
+    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("Bitte Parameter angeben !!!"));
+    EXPECT_EQ(QApplication::focusWidget(), f.modausdr2);
+    EXPECT_EQ(f.selection().count(), 1);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("vorher"));
+
+    // Hidden parameter fields pass the check even when empty.
+    f.modausdr1->clear();
+    f.modausdr1->hide();
+    f.modausdr2->hide();
+    f.goClick();
+    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_TRUE(f.selection().isEmpty());
+}
+
+TEST_F(FormTest, UnknownStyleRenamesNothingButResets) {
+    TForm1& f = form();
+    select({"a.txt", "b.txt"});
+    f.alphnum->setEditText(QStringLiteral("Numerisch"));
+    f.setWindowTitle(QStringLiteral("vorher"));
+    f.SpinEdit1->setValue(3);
+    f.goClick();
+    EXPECT_EQ(fs.renameCalls(), 0);
+    EXPECT_TRUE(f.selection().isEmpty());
+    EXPECT_EQ(f.windowTitle(), kTitle);
+    EXPECT_EQ(f.SpinEdit1->value(), 0);
+}
+
+TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
+    TForm1& f = form();
+    const QStringList entries = select({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+    fs.addFile(QStringLiteral("C:\\F\\n2.txt"));
+    fs.addFile(QStringLiteral("C:\\F\\n4.txt"));
+    QList<int> positions;
+    QObject::connect(f.Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
+    f.beispiel->setText(QStringLiteral("1"));
+    f.zusatz->setText(QStringLiteral("n"));
+    f.sbar->setPanelText(1, QStringLiteral("zahl"));
+    f.sbar->setPanelText(0, QStringLiteral("Meldung"));
+    ModalCloser closer;
+    f.goClick();
+    EXPECT_EQ(closer.texts, (QStringList{"Error renaming file!\n\n" + entries[1],
+                                         "Error renaming file!\n\n" + entries[3]}));
+    EXPECT_EQ(closer.icons, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
+    EXPECT_EQ(namesInF(), (QStringList{"b.txt", "d.txt", "n1.txt", "n2.txt", "n3.txt", "n4.txt",
+                                       "n5.txt"}));
+    // Gauge: 1, 2, 3, 4, 4 of a maximum of 4, then the reset to 0.
+    EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4, 4, 0}));
+    EXPECT_TRUE(f.selection().isEmpty());
+    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_EQ(f.sbar->panelText(1), QString());
+    EXPECT_EQ(f.windowTitle(), kTitle);
+    // The file list shows the new names after the batch.
+    EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("n5.txt")));
+}
+
+TEST_F(FormTest, ConversionErrorStopsWithoutReset) {
+    TForm1& f = form();
+    select({"a.txt", "b.txt"});
+    f.beispiel->setText(QStringLiteral("1x"));
+    f.setWindowTitle(QStringLiteral("vorher"));
+    ModalCloser closer;
+    f.goClick();
+    EXPECT_EQ(closer.texts, QStringList{"'1x' ist kein gültiger Integerwert."});
+    EXPECT_EQ(fs.renameCalls(), 0);
+    EXPECT_EQ(f.selection().count(), 2);
+    EXPECT_EQ(f.Gauge1->position(), 1);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("vorher"));
+}
+
+TEST_F(FormTest, AlphabeticRunWritesNextCounterIntoExample) {
+    TForm1& f = form();
+    select({"1.JPG", "2.JPG", "3.JPG", "4.JPG"});
+    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
+    f.beispiel->setText(QStringLiteral("aaay"));
+    f.goClick();
+    EXPECT_EQ(namesInF(), (QStringList{"aaay.jpg", "aaaz.jpg", "aaba.jpg", "aabb.jpg"}));
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aabc"));
+}
+
+TEST_F(FormTest, SingleEntryKeepsGaugeAtZero) {
+    TForm1& f = form();
+    select({"a.txt"});
+    QList<int> positions;
+    QObject::connect(f.Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
+    f.goClick();
+    EXPECT_EQ(f.Gauge1->maximum(), 0);
+    EXPECT_EQ(positions, (QList<int>{0, 0}));
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.txt")));
+}
+
+TEST_F(FormTest, ActivationRereadsFileListAndKeepsSelection) {
+    TForm1& f = form();
+    select({"a.txt"});
+    fs.addFile(QStringLiteral("C:\\F\\neu.txt"));
+    f.ApplicationActivate();
+    EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("neu.txt")));
+    EXPECT_EQ(f.selection().count(), 1);
+}
+
+TEST_F(FormTest, QuitClosesTheWindow) {
+    TForm1& f = form();
+    f.show();
+    f.beendenClick();
+    EXPECT_FALSE(f.isVisible());
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,0 +1,332 @@
+#include "platform/posixfilesystem.h"
+#include "platform/namecodec.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nw {
+namespace {
+
+// A temporary folder reached as drive D:, with helpers that work on raw
+// host paths so the code under test is not used to set up or check.
+class PosixFileSystemTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        // getcwd reports the resolved path, so map the resolved one.
+        root = QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath());
+        fs = std::make_unique<PosixFileSystem>(
+            DriveTable({{u'C', DriveType::Fixed, "/"}, {u'D', DriveType::Removable, root}}));
+    }
+
+    // QDir cannot remove names that are not valid UTF-8.
+    void TearDown() override {
+        ::nftw(
+            root.constData(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+            16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    QByteArray host(const QByteArray& relative) const { return root + '/' + relative; }
+
+    void makeFile(const QByteArray& relative, const QByteArray& content = {}) {
+        const int fd = ::open(host(relative).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << relative.constData();
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+    }
+    void makeDir(const QByteArray& relative) {
+        ASSERT_EQ(::mkdir(host(relative).constData(), 0755), 0) << relative.constData();
+    }
+    bool exists(const QByteArray& relative) const {
+        struct stat st;
+        return ::lstat(host(relative).constData(), &st) == 0;
+    }
+    QByteArray content(const QByteArray& relative) const {
+        const int fd = ::open(host(relative).constData(), O_RDONLY);
+        if (fd < 0)
+            return "<missing>";
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        return QByteArray(buffer, n < 0 ? 0 : qsizetype(n));
+    }
+
+    // Every entry of a directory in the order given.
+    std::vector<DirEntry> list(const QString& dir) {
+        std::vector<DirEntry> entries;
+        auto reader = fs->openDirectory(dir);
+        EXPECT_NE(reader, nullptr) << dir.toStdString();
+        if (!reader)
+            return entries;
+        DirEntry entry;
+        while (reader->next(entry))
+            entries.push_back(entry);
+        return entries;
+    }
+    std::map<QString, DirEntry> byName(const QString& dir) {
+        std::map<QString, DirEntry> result;
+        for (const DirEntry& e : list(dir))
+            result[e.name] = e;
+        return result;
+    }
+
+    QTemporaryDir tmp;
+    QByteArray root;
+    std::unique_ptr<PosixFileSystem> fs;
+};
+
+TEST_F(PosixFileSystemTest, AttributeWords) {
+    makeDir("sub");
+    makeDir("rodir");
+    makeDir(".hiddendir");
+    makeFile("f.txt", "hello");
+    makeFile("ro.txt", "abc");
+    makeFile(".x", "12");
+    ASSERT_EQ(::chmod(host("ro.txt").constData(), 0444), 0);
+    ASSERT_EQ(::chmod(host("rodir").constData(), 0555), 0);
+    ASSERT_EQ(::mkfifo(host("pipe").constData(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere", host("dangling").constData()), 0);
+    ASSERT_EQ(::symlink("sub", host("linkdir").constData()), 0);
+    ASSERT_EQ(::symlink("f.txt", host("linkfile").constData()), 0);
+    ASSERT_EQ(::symlink("loop", host("loop").constData()), 0);
+
+    const struct {
+        QString name;
+        quint32 attributes;
+        qint64 size;
+    } expected[] = {
+        {u"sub"_s, 16, 0},      {u"rodir"_s, 17, 0},   {u".hiddendir"_s, 18, 0},
+        {u"f.txt"_s, 32, 5},    {u"ro.txt"_s, 33, 3},  {u".x"_s, 34, 2},
+        {u"pipe"_s, 4, 0},      {u"dangling"_s, 4, 0}, {u"linkdir"_s, 16, 0},
+        {u"linkfile"_s, 32, 5}, {u"loop"_s, 4, 0},
+    };
+    const auto entries = byName(u"D:"_s);
+    EXPECT_EQ(entries.size(), std::size(expected));  // and no "." or ".." at a drive root
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        auto it = entries.find(e.name);
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->second.attributes, e.attributes);
+        EXPECT_EQ(it->second.size, e.size);
+    }
+}
+
+TEST_F(PosixFileSystemTest, DotsComeFirstBelowARoot) {
+    makeDir("sub");
+    makeDir("sub/inner");
+    makeFile("sub/a.txt");
+    ASSERT_EQ(::chmod(host("sub/inner").constData(), 0555), 0);
+
+    for (const QString& dir : {u"D:\\sub"_s, u"D:\\sub\\"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        const auto entries = list(dir);
+        ASSERT_EQ(entries.size(), 4u);
+        EXPECT_EQ(entries[0].name, u"."_s);
+        EXPECT_EQ(entries[0].attributes, 16u);
+        EXPECT_EQ(entries[1].name, u".."_s);
+        EXPECT_EQ(entries[1].attributes, 16u);
+    }
+    // The dots carry the directory's own word and its parent's.
+    const auto inner = list(u"D:\\sub\\inner"_s);
+    ASSERT_EQ(inner.size(), 2u);
+    EXPECT_EQ(inner[0].attributes, 17u);
+    EXPECT_EQ(inner[1].attributes, 16u);
+
+    for (const QString& dir : {u"D:"_s, u"D:\\"_s, u"D:\\sub\\.."_s, u"C:"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        for (const DirEntry& e : list(dir))
+            EXPECT_TRUE(e.name != u"."_s && e.name != u".."_s);
+    }
+}
+
+TEST_F(PosixFileSystemTest, NamesWithABackslashAreNotListed) {
+    makeFile("a\\b");
+    makeFile("plain");
+    const auto entries = list(u"D:"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, u"plain"_s);
+}
+
+TEST_F(PosixFileSystemTest, DirectoriesThatCannotBeOpened) {
+    makeFile("file");
+    for (const QString& dir : {u"D:\\missing"_s, u"D:\\file"_s, u"Q:\\"_s, u"D:\\a\\\\b"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_EQ(fs->openDirectory(dir), nullptr);
+    }
+}
+
+TEST_F(PosixFileSystemTest, ListsDrivesInLetterOrder) {
+    const auto drives = fs->drives();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, QChar(u'C'));
+    EXPECT_EQ(drives[0].type, DriveType::Fixed);
+    EXPECT_EQ(drives[1].letter, QChar(u'D'));
+    EXPECT_EQ(drives[1].type, DriveType::Removable);
+}
+
+TEST_F(PosixFileSystemTest, RenamesAFileAndADirectory) {
+    makeFile("a.txt", "A");
+    makeDir("dir");
+    makeFile("dir/inside", "I");
+
+    EXPECT_TRUE(fs->rename(u"D:\\a.txt"_s, u"D:\\b.txt"_s));
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_EQ(content("b.txt"), "A");
+
+    EXPECT_TRUE(fs->rename(u"D:\\dir"_s, u"D:\\Ordner 2"_s));
+    EXPECT_FALSE(exists("dir"));
+    EXPECT_EQ(content("Ordner 2/inside"), "I");
+}
+
+TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
+    makeFile("a.txt", "A");
+    makeFile("b.txt", "B");
+    makeDir("d1");
+    makeDir("d2");
+    ASSERT_EQ(::link(host("a.txt").constData(), host("hard").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", host("dangling").constData()), 0);
+
+    const struct {
+        QString from, to;
+    } cases[] = {
+        {u"D:\\a.txt"_s, u"D:\\b.txt"_s},    {u"D:\\d1"_s, u"D:\\d2"_s},
+        {u"D:\\a.txt"_s, u"D:\\d1"_s},       {u"D:\\d1"_s, u"D:\\a.txt"_s},
+        {u"D:\\a.txt"_s, u"D:\\hard"_s},      // the same file under another name
+        {u"D:\\b.txt"_s, u"D:\\dangling"_s},  // a link counts even if it leads nowhere
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from + u" -> "_s + c.to).toStdString());
+        EXPECT_FALSE(fs->rename(c.from, c.to));
+    }
+    EXPECT_EQ(content("a.txt"), "A");
+    EXPECT_EQ(content("b.txt"), "B");
+    EXPECT_EQ(content("hard"), "A");
+    EXPECT_TRUE(exists("d1") && exists("d2") && exists("dangling"));
+    // Nothing else appeared (no temporary names left behind).
+    EXPECT_EQ(list(u"D:"_s).size(), 6u);
+}
+
+TEST_F(PosixFileSystemTest, ChangesLetterCaseAlone) {
+    makeFile("a.txt", "A");
+    EXPECT_TRUE(fs->rename(u"D:\\a.txt"_s, u"D:\\A.TXT"_s));
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_EQ(content("A.TXT"), "A");
+}
+
+TEST_F(PosixFileSystemTest, UnchangedNameSucceedsWithoutTouchingTheDisk) {
+    makeFile("a.txt", "A");
+    EXPECT_TRUE(fs->rename(u"D:\\a.txt"_s, u"D:\\a.txt"_s));
+    EXPECT_EQ(content("a.txt"), "A");
+    // Not even looked at: a missing entry "succeeds" as well.
+    EXPECT_TRUE(fs->rename(u"D:\\missing"_s, u"D:\\missing"_s));
+}
+
+TEST_F(PosixFileSystemTest, RefusesNamesThatLeaveTheDirectory) {
+    makeFile("a.txt", "A");
+    makeDir("sub");
+    const QString refused[] = {
+        u"D:\\sub\\a.txt"_s, u"D:\\sub/a.txt"_s, u"D:\\..\\a.txt"_s,
+        u"D:\\.."_s,         u"D:\\."_s,         u"D:\\"_s,
+        u"C:\\a.txt"_s,      u"D:\\a\\\\b"_s,    u"D:\\a"_s + QChar(0),
+    };
+    for (const QString& to : refused) {
+        SCOPED_TRACE(to.toStdString());
+        EXPECT_FALSE(fs->rename(u"D:\\a.txt"_s, to));
+    }
+    EXPECT_EQ(content("a.txt"), "A");
+    EXPECT_FALSE(exists("sub/a.txt"));
+    EXPECT_FALSE(fs->rename(u"D:\\sub\\.."_s, u"D:\\sub\\x"_s));  // would move D: itself
+    EXPECT_TRUE(exists("sub"));
+}
+
+TEST_F(PosixFileSystemTest, MissingSourceFails) {
+    EXPECT_FALSE(fs->rename(u"D:\\missing"_s, u"D:\\other"_s));
+    EXPECT_FALSE(exists("other"));
+}
+
+TEST_F(PosixFileSystemTest, NamesThatAreNotUtf8SurviveByteForByte) {
+    makeFile("caf\xE9.txt", "latin");
+    const auto entries = list(u"D:"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    const QString name = entries[0].name;
+    EXPECT_EQ(name, u"caf"_s + QChar(0xDCE9) + u".txt"_s);
+
+    const QString stem = name.left(name.size() - 4);
+    EXPECT_TRUE(fs->rename(u"D:\\"_s + name, u"D:\\"_s + stem + u"x.txt"_s));
+    EXPECT_EQ(content("caf\xE9x.txt"), "latin");
+    EXPECT_FALSE(exists("caf\xE9.txt"));
+}
+
+TEST_F(PosixFileSystemTest, SetsTheLastWriteTimeExactly) {
+    makeFile("f.txt", "x");
+    const timespec atime{1'000'000'000, 250'000'000};
+    const timespec keep[2] = {atime, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host("f.txt").constData(), keep, 0), 0);
+
+    const struct {
+        qint64 msecs;
+        time_t seconds;
+        long nanoseconds;
+    } cases[] = {
+        {1'700'000'000'123, 1'700'000'000, 123'000'000},
+        {0, 0, 0},
+        {999, 0, 999'000'000},
+        {-1'500, -2, 500'000'000},
+        {-1'000, -1, 0},
+        {-1, -1, 999'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msecs);
+        ASSERT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, c.msecs));
+        struct stat st;
+        ASSERT_EQ(::stat(host("f.txt").constData(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, c.seconds);
+        EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
+        EXPECT_EQ(st.st_atim.tv_sec, atime.tv_sec);
+        EXPECT_EQ(st.st_atim.tv_nsec, atime.tv_nsec);
+    }
+}
+
+TEST_F(PosixFileSystemTest, LastWriteTimeSkipsWhatItMustNotTouch) {
+    makeDir("dir");
+    makeFile("ro.txt");
+    ASSERT_EQ(::chmod(host("ro.txt").constData(), 0444), 0);
+    ASSERT_EQ(::mkfifo(host("pipe").constData(), 0644), 0);
+    struct stat before[2];
+    ASSERT_EQ(::stat(host("dir").constData(), &before[0]), 0);
+    ASSERT_EQ(::stat(host("ro.txt").constData(), &before[1]), 0);
+
+    for (const QString& path :
+         {u"D:\\dir"_s, u"D:\\ro.txt"_s, u"D:\\missing"_s, u"D:\\pipe"_s, u"Q:\\x"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(fs->setLastWriteTime(path, 86'400'000));
+    }
+    struct stat after[2];
+    ASSERT_EQ(::stat(host("dir").constData(), &after[0]), 0);
+    ASSERT_EQ(::stat(host("ro.txt").constData(), &after[1]), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(after[i].st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+}
+
+TEST_F(PosixFileSystemTest, StartDirectoryIsTheWorkingDirectoryAsADrivePath) {
+    makeDir("start here");
+    const QByteArray previous = QFile::encodeName(QDir::currentPath());
+    ASSERT_EQ(::chdir(host("start here").constData()), 0);
+    const QString start = fs->startDirectory();
+    ASSERT_EQ(::chdir(previous.constData()), 0);
+    EXPECT_EQ(start, u"D:\\start here"_s);
+}
+
+}  // namespace
+}  // namespace nw

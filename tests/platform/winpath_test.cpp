@@ -1,0 +1,90 @@
+#include "platform/winpath.h"
+#include "platform/filesystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nw {
+namespace {
+
+TEST(WinPath, SplitsAtTheLastBackslash) {
+    const struct {
+        QString path;
+        qsizetype slash;
+        QString directory;
+        QString name;
+    } cases[] = {
+        {u"C:\\a\\b.txt"_s, 4, u"C:\\a\\"_s, u"b.txt"_s},
+        {u"C:\\b.txt"_s, 2, u"C:\\"_s, u"b.txt"_s},
+        {u"C:\\a\\"_s, 4, u"C:\\a\\"_s, u""_s},
+        {u"b.txt"_s, -1, u""_s, u"b.txt"_s},
+        {u"C:"_s, -1, u""_s, u"C:"_s},
+        {u""_s, -1, u""_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(lastBackslash(c.path), c.slash);
+        EXPECT_EQ(directoryPart(c.path), c.directory);
+        EXPECT_EQ(namePart(c.path), c.name);
+    }
+}
+
+TEST(WinPath, ValidEntryNames) {
+    const struct {
+        QString name;
+        bool valid;
+    } cases[] = {
+        {u"a"_s, true},       {u"bild 1.jpg"_s, true}, {u"..."_s, true},
+        {u".hidden"_s, true}, {u"a.."_s, true},        {u""_s, false},
+        {u"."_s, false},      {u".."_s, false},        {u"a\\b"_s, false},
+        {u"a/b"_s, false},    {u"/"_s, false},         {u"a"_s + QChar(0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(isValidEntryName(c.name), c.valid);
+    }
+}
+
+TEST(WinPath, DriveLetters) {
+    const struct {
+        QString path;
+        bool drive;
+    } cases[] = {
+        {u"C:"_s, true},        {u"c:"_s, true},    {u"Z:\\"_s, true}, {u"a:\\x\\y"_s, true},
+        {u"C"_s, false},        {u"CC:"_s, false},  {u"1:"_s, false},  {u"C:x"_s, false},
+        {u"\\\\s\\x"_s, false}, {u"Ä:\\"_s, false}, {u"@:"_s, false},  {u"[:"_s, false},
+        {u""_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(hasDriveLetter(c.path), c.drive);
+    }
+}
+
+TEST(WinPath, RenameMustStayInItsDirectory) {
+    const struct {
+        QString oldPath;
+        QString newPath;
+        bool stays;
+    } cases[] = {
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\b.txt"_s, true},
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\A.TXT"_s, true},
+        {u"C:\\a.txt"_s, u"C:\\b.txt"_s, true},
+        {u"C:\\d\\a.txt"_s, u"C:\\e\\a.txt"_s, false},     // another directory
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\x\\a.txt"_s, false},  // a backslash in the new name
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\x/a.txt"_s, false},   // a slash in the new name
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\.."_s, false},
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\."_s, false},
+        {u"C:\\d\\a.txt"_s, u"C:\\d\\"_s, false},       // empty new name
+        {u"C:\\d\\"_s, u"C:\\d\\b"_s, false},           // empty old name
+        {u"C:\\d\\a.txt"_s, u"c:\\d\\b.txt"_s, false},  // directory text differs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.oldPath + u" -> "_s + c.newPath).toStdString());
+        EXPECT_EQ(renameStaysInDirectory(c.oldPath, c.newPath), c.stays);
+    }
+}
+
+}  // namespace
+}  // namespace nw

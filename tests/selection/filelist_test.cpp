@@ -1,0 +1,66 @@
+#include "selection/filelist.h"
+
+#include "platform/memoryfilesystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace nw {
+namespace {
+
+class FileListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
+        fs.addDirectory(QStringLiteral("C:\\Post"));
+        fs.addFile(QStringLiteral("C:\\Post\\b.txt"));
+        fs.addFile(QStringLiteral("C:\\Post\\A.jpg"));
+        fs.addFile(QStringLiteral("C:\\Post\\h.txt"), AttrArchive | AttrHidden);
+        fs.addFile(QStringLiteral("C:\\Post\\s.sys"), AttrArchive | AttrSystem);
+        fs.addFile(QStringLiteral("C:\\Post\\ro.txt"), AttrReadOnly);
+        fs.addDirectory(QStringLiteral("C:\\Post\\Sub"));
+        list.setDirectory(QStringLiteral("C:\\Post"));
+    }
+    MemoryFileSystem fs;
+    FileList list{fs, QLocale::c()};
+};
+
+TEST_F(FileListTest, TypeSetsChooseWhatIsShown) {
+    struct Case {
+        quint32 types;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {108, {"A.jpg", "b.txt", "ro.txt", "s.sys"}},
+        {110, {"A.jpg", "b.txt", "h.txt", "ro.txt", "s.sys"}},
+        {124, {"[.]", "[..]", "A.jpg", "b.txt", "ro.txt", "s.sys", "[Sub]"}},
+    };
+    for (const Case& c : cases) {
+        list.setFileTypes(c.types);
+        ASSERT_TRUE(list.reload());
+        QStringList sorted = c.expected;
+        // The list's own order is case-insensitive collation; compare as sets
+        // first, then check the order separately below.
+        EXPECT_EQ(QSet<QString>(list.entries().begin(), list.entries().end()),
+                  QSet<QString>(sorted.begin(), sorted.end()))
+            << c.types;
+    }
+}
+
+TEST_F(FileListTest, SortsIgnoringCaseAndListsMultiPatternMatchesOnce) {
+    list.setMask(QStringLiteral("*.txt;*.jpg;b.*"));
+    ASSERT_TRUE(list.reload());
+    EXPECT_EQ(list.entries(), (QStringList{"A.jpg", "b.txt", "ro.txt"}));
+}
+
+TEST_F(FileListTest, UnreadableDirectoryKeepsOldEntries) {
+    ASSERT_TRUE(list.reload());
+    const QStringList before = list.entries();
+    fs.setUnreadable(QStringLiteral("C:\\Post"));
+    EXPECT_FALSE(list.reload());
+    EXPECT_EQ(list.entries(), before);
+}
+
+}  // namespace
+}  // namespace nw

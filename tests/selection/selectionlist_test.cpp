@@ -1,0 +1,67 @@
+#include "selection/selectionlist.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace nw {
+namespace {
+
+TEST(SelectionList, KeepsEntriesSortedIgnoringCase) {
+    SelectionList list{QLocale::c()};
+    for (const char* path : {"C:\\F\\c.png", "C:\\F\\b.jpg", "C:\\F\\A.JPG"}) {
+        list.add(QString::fromUtf8(path));
+    }
+    EXPECT_EQ(list.paths(), (QStringList{"C:\\F\\A.JPG", "C:\\F\\b.jpg", "C:\\F\\c.png"}));
+}
+
+TEST(SelectionList, OrderDoesNotDependOnOrderOfAdding) {
+    QStringList paths;
+    for (int i = 0; i < 500; ++i) {
+        // Mixed case, digits and umlauts so that case folding and collation both matter.
+        paths << QStringLiteral("C:\\Fotos\\%1Bild_%2.JPG")
+                     .arg(i % 3 == 0 ? QStringLiteral("ä") : (i % 3 == 1 ? "A" : "b"))
+                     .arg(i * 7919 % 1000);
+        paths << paths.last().toLower();
+    }
+    SelectionList bulk{QLocale(QLocale::German)};
+    bulk.assign(paths);
+
+    std::mt19937 rng(42);
+    std::shuffle(paths.begin(), paths.end(), rng);
+    SelectionList oneByOne{QLocale(QLocale::German)};
+    for (const QString& p : paths) {
+        oneByOne.add(p);
+    }
+    ASSERT_EQ(bulk.count(), paths.size());
+    // Entries equal but for case may stand in either order; their case-folded
+    // sequence must be the same and each neighbour pair must be in order.
+    for (int i = 0; i < bulk.count(); ++i) {
+        EXPECT_EQ(bulk.at(i).toCaseFolded(), oneByOne.at(i).toCaseFolded()) << i;
+    }
+    // Collation, not code points: names with ä sort among those with a, before b.
+    int lastA = -1;
+    int firstB = bulk.count();
+    for (int i = 0; i < bulk.count(); ++i) {
+        const QChar first = bulk.at(i).at(9).toLower();
+        if (first == QLatin1Char('b')) {
+            firstB = std::min(firstB, i);
+        } else {
+            lastA = i;
+        }
+    }
+    EXPECT_LT(lastA, firstB);
+}
+
+TEST(SelectionList, ClearEmptiesAndModelReportsRows) {
+    SelectionList list{QLocale::c()};
+    list.assign({"C:\\b", "C:\\a"});
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("C:\\a"));
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace nw

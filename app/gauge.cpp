@@ -38,9 +38,9 @@ void Gauge::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.fillRect(inner, Qt::white);
-    const int done = maximum_ > 0 ? static_cast<int>(static_cast<qint64>(inner.width()) *
-                                                     position_ / maximum_)
-                                  : 0;
+    const int done =
+        maximum_ > 0 ? static_cast<int>(static_cast<qint64>(inner.width()) * position_ / maximum_)
+                     : 0;
     p.fillRect(QRect(inner.left(), inner.top(), done, inner.height()), QColor(128, 0, 0));
     const QString text = QString::number(percent()) + QLatin1Char('%');
     // The figure reads white on the bar and black on the rest.

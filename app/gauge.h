@@ -7,7 +7,7 @@ namespace nw {
 // percentage in the middle. The position always stays within 0..maximum.
 class Gauge : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Gauge(QWidget* parent = nullptr);
 
     int maximum() const { return maximum_; }
@@ -16,14 +16,14 @@ public:
     void setMaximum(int maximum);
     void setPosition(int position);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After every setPosition, with the position the gauge now holds.
     void positionSet(int position);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int maximum_ = 100;
     int position_ = 0;
 };

@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
     // Without a display Qt would abort with a terse message; say what to do.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool headlessPlatform =
-        platform != nullptr && (std::string_view(platform) == "offscreen" ||
-                                std::string_view(platform) == "minimal");
+        platform != nullptr &&
+        (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
     if (!headlessPlatform && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
         std::fprintf(stderr,

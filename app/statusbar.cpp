@@ -10,9 +10,13 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     }
 }
 
-QString StatusBar::panelText(int panel) const { return panels_[panel]->text(); }
+QString StatusBar::panelText(int panel) const {
+    return panels_[panel]->text();
+}
 
-void StatusBar::setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }
+void StatusBar::setPanelText(int panel, const QString& text) {
+    panels_[panel]->setText(text);
+}
 
 void StatusBar::resizeEvent(QResizeEvent*) {
     panels_[0]->setGeometry(0, 0, 300, height());

@@ -7,15 +7,15 @@ namespace nw {
 // Two panels: messages (300 pixels) and counts (50 pixels).
 class StatusBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit StatusBar(QWidget* parent = nullptr);
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QLabel* panels_[2];
 };
 

@@ -2,8 +2,10 @@
 
 #include "app/texts.h"
 #include "batch/sequential.h"
+#include "platform/winpath.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -14,7 +16,7 @@ namespace nw {
 
 // The batch reports through the window: gauge, status bar and modal boxes.
 class TForm1::Reporter : public BatchReporter {
-public:
+  public:
     explicit Reporter(TForm1& form) : form_(form) {}
     void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
     void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
@@ -23,7 +25,7 @@ public:
     }
     void setCountText(const QString& text) override { form_.sbar->setPanelText(1, text); }
 
-private:
+  private:
     TForm1& form_;
 };
 
@@ -84,6 +86,8 @@ void TForm1::buildControls() {
     alphnum->setEditable(true);
     alphnum->setInsertPolicy(QComboBox::NoInsert);
     alphnum->addItems({texts::kNumeric, texts::kAlphabetic});
+    // Typed text counts letter by letter; completion would change what was typed.
+    alphnum->setCompleter(nullptr);
     alphnum->setGeometry(27, 13, 199, 21);
     Label1 = new QLabel(QStringLiteral("Beispiel:"), naenderung);
     Label1->move(28, 44);
@@ -106,11 +110,13 @@ void TForm1::buildControls() {
     GroupBox5 = new QGroupBox(QStringLiteral("Beispiel"), naenderung);
     GroupBox5->setGeometry(0, 131, 249, 96);
     namealt = new QLabel(GroupBox5);
+    namealt->setStyleSheet(QStringLiteral("color: blue"));
     namealt->setGeometry(6, 14, 230, 32);
     namealt->setWordWrap(true);
     Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
     Label10->move(5, 45);
     nameneu = new QLabel(GroupBox5);
+    nameneu->setStyleSheet(QStringLiteral("color: red"));
     nameneu->setGeometry(6, 59, 230, 32);
     nameneu->setWordWrap(true);
 
@@ -146,6 +152,7 @@ void TForm1::buildControls() {
         QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
         QStringLiteral("zufällige Dateinamen vergeben"),
     });
+    modifikation->setCompleter(nullptr);
     modifikation->setGeometry(29, 14, 199, 21);
     modlabel1 = new QLabel(QStringLiteral("Alter Ausdruck:"), modifikationen);
     modlabel1->setWordWrap(true);
@@ -168,6 +175,21 @@ void TForm1::buildControls() {
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolTip(QStringLiteral("Programm beenden"));
     SpeedButton1->setGeometry(129, 3, 126, 60);
+    for (QWidget* field : {beispiel, zusatz, erweiterung, modausdr1, modausdr2}) {
+        field->installEventFilter(this);
+    }
+    // Every typed character and every pick, also of the choice already shown.
+    connect(alphnum, &QComboBox::editTextChanged, this, &TForm1::alphnumChange);
+    connect(alphnum, &QComboBox::activated, this, &TForm1::alphnumChange);
+    connect(modifikation, &QComboBox::editTextChanged, this, &TForm1::modifikationChange);
+    connect(modifikation, &QComboBox::activated, this, &TForm1::modifikationChange);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    // The example follows every change of the naming fields and of the selection.
+    for (QLineEdit* field : {beispiel, zusatz, erweiterung}) {
+        connect(field, &QLineEdit::textChanged, this, &TForm1::updateExample);
+    }
+    connect(selection_, &QAbstractItemModel::modelReset, this, &TForm1::updateExample);
+    connect(selection_, &QAbstractItemModel::rowsInserted, this, &TForm1::updateExample);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
 
@@ -215,7 +237,9 @@ void TForm1::FormCreate() {
     Register2->setCurrentWidget(naenderung);
 }
 
-void TForm1::ApplicationActivate() { rereadFileList(); }
+void TForm1::ApplicationActivate() {
+    rereadFileList();
+}
 
 void TForm1::rereadFileList() {
     // A box shown here must not lead to another re-read while it is open.
@@ -241,7 +265,9 @@ void TForm1::FormResize() {
     FileListBox1->setGeometry(w - 2 - listWidth, 15, listWidth, height);
 }
 
-void TForm1::beendenClick() { close(); }
+void TForm1::beendenClick() {
+    close();
+}
 
 QString TForm1::CurrentDirectory() const {
     const QString caption = GroupBox2->title();
@@ -261,7 +287,9 @@ void TForm1::SplitWorkingPath() {
     pfad.truncate(a + 1);
 }
 
-QStringList TForm1::selectionEntries() const { return selection_->paths(); }
+QStringList TForm1::selectionEntries() const {
+    return selection_->paths();
+}
 
 void TForm1::showErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
@@ -338,6 +366,158 @@ bool TForm1::RenameAlphabetic() {
     // run continues the sequence.
     beispiel->setText(settings.example);
     return finishBatch(result);
+}
+
+namespace {
+
+bool isReserved(char16_t c) {
+    switch (c) {
+        case u'/':
+        case u'\\':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'>':
+        case u'<':
+        case u'|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+const QString kShorten = QStringLiteral("Dateinamen kürzen");
+const QString kInsert = QStringLiteral("Ausdruck einfügen");
+const QString kRandomNames = QStringLiteral("zufällige Dateinamen vergeben");
+
+}  // namespace
+
+bool TForm1::keepTypedCharacter(QObject* field, char16_t c) const {
+    if (field == beispiel) {
+        if (alphnum->currentText() == texts::kNumeric) {
+            return isDigit(c) || c == 8;
+        }
+        return !isDigit(c);
+    }
+    if (field == zusatz) {
+        return !isReserved(c);
+    }
+    if (field == erweiterung) {
+        return !isReserved(c) && c != u'.';
+    }
+    if (field == modausdr1) {
+        if (modifikation->currentText() == kShorten) {
+            return isDigit(c);
+        }
+        return !isReserved(c);
+    }
+    if (field == modausdr2) {
+        if (modifikation->currentText() == kInsert) {
+            return isDigit(c);
+        }
+        return !isReserved(c);
+    }
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys that type a character are filtered; Delete, the arrows and
+        // shortcuts without text pass.
+        const char16_t c = key->key() == Qt::Key_Backspace
+                               ? char16_t(8)
+                               : (key->text().size() == 1 ? key->text()[0].unicode() : 0);
+        if (c != 0 && !keepTypedCharacter(watched, c)) {
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::alphnumChange() {
+    const QSignalBlocker block(beispiel);
+    beispiel->setText(alphnum->currentText() == texts::kNumeric ? QStringLiteral("0001")
+                                                                : QStringLiteral("aaaa"));
+    updateExample();
+}
+
+void TForm1::CheckBox1Click() {
+    if (CheckBox1->isChecked()) {
+        const QString dir = CurrentDirectory();
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('\\'));
+        zusatz->setText(dir.mid(slash + 1) + QLatin1Char(' '));
+    } else {
+        zusatz->clear();
+    }
+}
+
+void TForm1::modifikationChange() {
+    struct Row {
+        const char16_t* text;
+        const char16_t* label1;
+        const char16_t* label2;
+    };
+    static const Row rows[] = {
+        {u"Ausdruck ersetzen", u"alter Ausdruck:", u"neuer Ausdruck:"},
+        {u"Ausdruck löschen", u"Ausdruck:", u""},
+        {u"Ausdruck einfügen", u"Ausdruck:", u"einfügen ab Zeichen #:"},
+        {u"Dateinamen kürzen", u"Kürzen auf Zeichen (Anzahl):", u""},
+        {u"Alles groß schreiben", u"", u""},
+        {u"Alles klein schreiben", u"", u""},
+        {u"Groß- / Kleinschreibung umkehren", u"", u""},
+        {u"Wortanfänge groß, Rest klein", u"", u""},
+        {u"Wortanfänge groß, Rest egal", u"", u""},
+        {u"Wortanfänge groß schreiben", u"", u""},
+        {u"Leerzeichen am Anf./Ende entfernen", u"", u""},
+        {u"Umlaute durch ue, oe, ae ersetzen", u"", u""},
+        {u"zufällige Dateinamen vergeben", u"Mindestlänge:", u"Höchstlänge:"},
+    };
+    modausdr1->clear();
+    modausdr2->clear();
+    const QString text = modifikation->currentText();
+    for (const Row& row : rows) {
+        if (text == QStringView(row.text)) {
+            modlabel1->setText(QString::fromUtf16(row.label1));
+            modlabel2->setText(QString::fromUtf16(row.label2));
+            break;
+        }
+    }
+    if (text == kRandomNames) {
+        modausdr1->setText(QStringLiteral("5"));
+        modausdr2->setText(QStringLiteral("10"));
+    }
+    for (auto [label, field] : {std::pair{modlabel1, modausdr1}, std::pair{modlabel2, modausdr2}}) {
+        if (label->text().isEmpty()) {
+            field->hide();
+            field->clear();
+        } else {
+            field->show();
+        }
+    }
+}
+
+void TForm1::updateExample() {
+    if (selection_->isEmpty()) {
+        namealt->clear();
+        nameneu->clear();
+        return;
+    }
+    const QString& first = selection_->at(0);
+    namealt->setText(namePart(first));
+    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    const QString style = alphnum->currentText();
+    // A style the apply command would not run shows no new name.
+    std::optional<QString> next;
+    if (style == texts::kNumeric || style == texts::kAlphabetic) {
+        next = firstSequentialName(first, style == texts::kAlphabetic, settings);
+    }
+    nameneu->setText(next ? namePart(*next) : QString());
 }
 
 }  // namespace nw

@@ -35,7 +35,7 @@ struct Services {
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(Services services, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -55,6 +55,12 @@ public:
     // Return false when stopped by a value that does not convert.
     bool RenameNumeric();
     bool RenameAlphabetic();
+    void alphnumChange();
+    void CheckBox1Click();
+    void modifikationChange();
+    // Shows the first selected name and the name the sequential renaming
+    // would give it with the current settings.
+    void updateExample();
 
     SelectionList& selection() { return *selection_; }
     FileList& fileList() { return *fileList_; }
@@ -104,10 +110,11 @@ public:
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     class Reporter;
     void buildControls();
     void layoutControls();
@@ -118,6 +125,8 @@ private:
     bool finishBatch(const BatchResult& result);
     // Re-reads the file list; tells the user when its directory cannot be read.
     void rereadFileList();
+    // The per-field rule for one typed character; false drops it.
+    bool keepTypedCharacter(QObject* field, char16_t c) const;
 
     Services services_;
     SelectionList* selection_ = nullptr;

@@ -113,7 +113,9 @@ QString fromCodePoints(const std::vector<char32_t>& points) {
     return text;
 }
 
-char32_t nextCode(char32_t c) { return c < 0x10FFFF ? c + 1 : c; }
+char32_t nextCode(char32_t c) {
+    return c < 0x10FFFF ? c + 1 : c;
+}
 
 // Short examples never step onto a control character (DEL and C1 controls).
 char32_t nextCodeNoControl(char32_t c) {
@@ -166,10 +168,9 @@ void advanceAlphabeticCounter(QString& example) {
     example = fromCodePoints(cps);
 }
 
-QString sequentialNewPath(const QString& entryPath, const QString& addition,
-                          const QString& counter, const QString& extensionField) {
-    return directoryPart(entryPath) + addition + counter +
-           newExtension(entryPath, extensionField);
+QString sequentialNewPath(const QString& entryPath, const QString& addition, const QString& counter,
+                          const QString& extensionField) {
+    return directoryPart(entryPath) + addition + counter + newExtension(entryPath, extensionField);
 }
 
 std::optional<QString> firstSequentialName(const QString& entryPath, bool alphabetic,
@@ -217,18 +218,18 @@ BatchResult renameNumeric(FileSystem& fs, const QStringList& entries,
             return result;
         }
         const QString& entry = entries[i];
-        renameOne(fs, entry,
-                  sequentialNewPath(entry, settings.addition,
-                                    numericCounter(*n, i, settings.example.size()),
-                                    settings.extension),
-                  reporter, result);
+        renameOne(
+            fs, entry,
+            sequentialNewPath(entry, settings.addition,
+                              numericCounter(*n, i, settings.example.size()), settings.extension),
+            reporter, result);
         reporter.setCountText(QString());
     }
     return result;
 }
 
-BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries,
-                             NamingSettings& settings, BatchReporter& reporter) {
+BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries, NamingSettings& settings,
+                             BatchReporter& reporter) {
     BatchResult result;
     const int count = static_cast<int>(entries.size());
     if (settings.example.isEmpty()) {
@@ -242,8 +243,7 @@ BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries,
         reporter.setProgressPosition(k + 1);
         const QString& entry = entries[k];
         renameOne(fs, entry,
-                  sequentialNewPath(entry, settings.addition, settings.example,
-                                    settings.extension),
+                  sequentialNewPath(entry, settings.addition, settings.example, settings.extension),
                   reporter, result);
         advanceAlphabeticCounter(settings.example);
         reporter.setCountText(QString());

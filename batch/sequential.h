@@ -34,8 +34,8 @@ QString numericCounter(qint32 n, qsizetype index, qsizetype minWidth);
 void advanceAlphabeticCounter(QString& example);
 
 // Directory part of the entry + addition + counter + extension.
-QString sequentialNewPath(const QString& entryPath, const QString& addition,
-                          const QString& counter, const QString& extensionField);
+QString sequentialNewPath(const QString& entryPath, const QString& addition, const QString& counter,
+                          const QString& extensionField);
 
 // The new full path the first entry would get, computed exactly as the run
 // computes it. nullopt when the numeric example does not convert.
@@ -45,7 +45,7 @@ std::optional<QString> firstSequentialName(const QString& entryPath, bool alphab
 BatchResult renameNumeric(FileSystem& fs, const QStringList& entries,
                           const NamingSettings& settings, BatchReporter& reporter);
 // Leaves settings.example holding the counter after the last entry.
-BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries,
-                             NamingSettings& settings, BatchReporter& reporter);
+BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries, NamingSettings& settings,
+                             BatchReporter& reporter);
 
 }  // namespace nw

@@ -4,11 +4,11 @@
 #include "bench.h"
 #include "platform/posixfilesystem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace nw::bench {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr int kFiles = 100000;
 
 class CountingReporter : public BatchReporter {
-public:
+  public:
     void setProgressMaximum(int) override {}
     void setProgressPosition(int p) override { last = p; }
     void renameFailed(const QString&) override { ++failures; }

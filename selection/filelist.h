@@ -26,7 +26,7 @@ constexpr quint32 kDefaultFileTypes = FtSystem | FtVolumeId | FtArchive | FtNorm
 
 class FileList : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit FileList(FileSystem& fs, const QLocale& locale = QLocale::system(),
                       QObject* parent = nullptr);
 
@@ -45,11 +45,11 @@ public:
     bool reload();
     const QStringList& entries() const { return entries_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After every re-read, successful or not.
     void reloaded();
 
-private:
+  private:
     FileSystem& fs_;
     QCollator collator_;
     QString directory_;

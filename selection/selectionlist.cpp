@@ -31,9 +31,9 @@ QStringList SelectionList::paths() const {
 
 void SelectionList::add(const QString& path) {
     Item item{path, collator_.sortKey(path)};
-    auto pos = std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
-        return a.key.compare(b.key) < 0;
-    });
+    auto pos =
+        std::upper_bound(items_.begin(), items_.end(), item,
+                         [](const Item& a, const Item& b) { return a.key.compare(b.key) < 0; });
     const int row = static_cast<int>(pos - items_.begin());
     beginInsertRows(QModelIndex(), row, row);
     items_.insert(pos, std::move(item));

@@ -12,7 +12,7 @@ namespace nw {
 
 class SelectionList : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit SelectionList(const QLocale& locale = QLocale::system(), QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -29,7 +29,7 @@ public:
     void assign(const QStringList& paths);
     void clear();
 
-private:
+  private:
     struct Item {
         QString path;
         QCollatorSortKey key;

@@ -9,7 +9,7 @@ namespace nw::test {
 // Closes every modal message box that opens while it lives, recording its
 // text, so no test is ever left waiting on a box.
 class ModalCloser : public QObject {
-public:
+  public:
     ModalCloser() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -24,7 +24,7 @@ public:
     QStringList texts;
     QList<QMessageBox::Icon> icons;
 
-private:
+  private:
     QTimer timer_;
 };
 

@@ -1,57 +1,18 @@
 #include "app/tform1.h"
 
+#include "app/formfixture.h"
 #include "app/modalcloser.h"
-#include "platform/memoryfilesystem.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace nw {
 namespace {
 
+using test::FormTest;
+using test::kTitle;
 using test::ModalCloser;
-
-const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
-
-class FormTest : public ::testing::Test {
-protected:
-    FormTest() {
-        fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
-        fs.addDirectory(QStringLiteral("C:\\F"));
-        fs.setStartDirectory(QStringLiteral("C:\\F"));
-    }
-    TForm1& form() {
-        if (!form_) {
-            form_ = std::make_unique<TForm1>(Services{&fs, &clock, QLocale::c()});
-        }
-        return *form_;
-    }
-    QStringList select(const QStringList& names) {
-        QStringList paths;
-        for (const QString& n : names) {
-            paths << QStringLiteral("C:\\F\\") + n;
-            if (!fs.exists(paths.last())) {
-                fs.addFile(paths.last());
-            }
-        }
-        form().selection().assign(paths);
-        return paths;
-    }
-    QStringList namesInF() {
-        QStringList names;
-        for (const QString& p : fs.paths()) {
-            if (p.startsWith(QStringLiteral("C:\\F\\"))) {
-                names << p.mid(5);
-            }
-        }
-        return names;
-    }
-
-    MemoryFileSystem fs;
-    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15, 16), Qt::UTC)};
-    std::unique_ptr<TForm1> form_;
-};
 
 TEST_F(FormTest, StartState) {
     fs.addFile(QStringLiteral("C:\\F\\a.txt"));
@@ -203,9 +164,10 @@ TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
     f.goClick();
     EXPECT_EQ(closer.texts, (QStringList{"Error renaming file!\n\n" + entries[1],
                                          "Error renaming file!\n\n" + entries[3]}));
-    EXPECT_EQ(closer.icons, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
-    EXPECT_EQ(namesInF(), (QStringList{"b.txt", "d.txt", "n1.txt", "n2.txt", "n3.txt", "n4.txt",
-                                       "n5.txt"}));
+    EXPECT_EQ(closer.icons,
+              (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
+    EXPECT_EQ(namesInF(),
+              (QStringList{"b.txt", "d.txt", "n1.txt", "n2.txt", "n3.txt", "n4.txt", "n5.txt"}));
     // Gauge: 1, 2, 3, 4, 4 of a maximum of 4, then the reset to 0.
     EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4, 4, 0}));
     EXPECT_TRUE(f.selection().isEmpty());

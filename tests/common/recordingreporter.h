@@ -8,7 +8,7 @@ namespace nw::test {
 
 // Keeps every report of a batch, in order.
 class RecordingReporter : public BatchReporter {
-public:
+  public:
     void setProgressMaximum(int maximum) override { maximums.push_back(maximum); }
     void setProgressPosition(int position) override { positions.push_back(position); }
     void renameFailed(const QString& oldPath) override { failures.append(oldPath); }

@@ -10,7 +10,7 @@ namespace nw {
 namespace {
 
 class FileListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
         fs.addDirectory(QStringLiteral("C:\\Post"));

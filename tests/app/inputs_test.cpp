@@ -1,0 +1,186 @@
+#include "app/formfixture.h"
+
+#include <QTest>
+
+namespace nw {
+namespace {
+
+using test::FormTest;
+
+class InputsTest : public FormTest {
+  protected:
+    void SetUp() override {
+        form().show();
+        form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    }
+    // Types the text key by key into an emptied field.
+    QString typeInto(QLineEdit* field, const QString& keys) {
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, keys);
+        return field->text();
+    }
+};
+
+TEST_F(InputsTest, KeyFilters) {
+    TForm1& f = form();
+    EXPECT_EQ(typeInto(f.beispiel, QStringLiteral("12a")), QStringLiteral("12"));
+    QTest::keyClick(f.beispiel, Qt::Key_Backspace);
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("1"));
+    // Control characters are dropped in the numeric style.
+    QTest::keyClick(f.beispiel, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("1"));
+
+    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
+    EXPECT_EQ(typeInto(f.beispiel, QStringLiteral("b7?")), QStringLiteral("b?"));
+
+    EXPECT_EQ(typeInto(f.zusatz, QStringLiteral("x1.2/\\:*?\"<>|")), QStringLiteral("x1.2"));
+    EXPECT_EQ(typeInto(f.erweiterung, QStringLiteral("x1.2|")), QStringLiteral("x12"));
+
+    f.modifikation->setEditText(QStringLiteral("Dateinamen kürzen"));
+    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("1a2")), QStringLiteral("12"));
+    QTest::keyClick(f.modausdr1, Qt::Key_Backspace);  // dropped here too
+    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("12"));
+    QTest::keyClick(f.modausdr1, Qt::Key_Left);
+    QTest::keyClick(f.modausdr1, Qt::Key_Delete);  // Delete is not filtered
+    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("1"));
+
+    f.modifikation->setEditText(QStringLiteral("Ausdruck einfügen"));
+    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("ab*c")), QStringLiteral("abc"));
+    EXPECT_EQ(typeInto(f.modausdr2, QStringLiteral("3x4")), QStringLiteral("34"));
+
+    f.modifikation->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
+    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.modausdr2->text(), QStringLiteral("10"));
+    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("ab")), QStringLiteral("ab"));
+}
+
+TEST_F(InputsTest, PastedTextIsNotFiltered) {
+    TForm1& f = form();
+    f.zusatz->clear();
+    f.zusatz->insert(QStringLiteral("a\\b"));
+    EXPECT_EQ(f.zusatz->text(), QStringLiteral("a\\b"));
+}
+
+TEST_F(InputsTest, TypingTheStyleSwitchesTheExample) {
+    TForm1& f = form();
+    f.alphnum->setFocus();
+    f.alphnum->lineEdit()->selectAll();
+    QTest::keyClick(f.alphnum, Qt::Key_N);
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
+    QTest::keyClicks(f.alphnum, QStringLiteral("umerisc"));
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
+    QTest::keyClick(f.alphnum, Qt::Key_H);
+    EXPECT_EQ(f.alphnum->currentText(), QStringLiteral("numerisch"));
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("0001"));
+    f.alphnum->setEditText(QStringLiteral("Numerisch"));
+    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
+}
+
+TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
+    struct Case {
+        const char* text;
+        const char* label1;
+        const char* label2;
+        bool shown1;
+        bool shown2;
+    };
+    const Case cases[] = {
+        {"Ausdruck ersetzen", "alter Ausdruck:", "neuer Ausdruck:", true, true},
+        {"Ausdruck löschen", "Ausdruck:", "", true, false},
+        {"Ausdruck einfügen", "Ausdruck:", "einfügen ab Zeichen #:", true, true},
+        {"Dateinamen kürzen", "Kürzen auf Zeichen (Anzahl):", "", true, false},
+        {"Alles groß schreiben", "", "", false, false},
+        {"Alles klein schreiben", "", "", false, false},
+        {"Groß- / Kleinschreibung umkehren", "", "", false, false},
+        {"Wortanfänge groß, Rest klein", "", "", false, false},
+        {"Wortanfänge groß, Rest egal", "", "", false, false},
+        {"Wortanfänge groß schreiben", "", "", false, false},
+        {"Leerzeichen am Anf./Ende entfernen", "", "", false, false},
+        {"Umlaute durch ue, oe, ae ersetzen", "", "", false, false},
+        {"zufällige Dateinamen vergeben", "Mindestlänge:", "Höchstlänge:", true, true},
+    };
+    TForm1& f = form();
+    EXPECT_EQ(f.modlabel1->text(), QStringLiteral("Alter Ausdruck:"));
+    EXPECT_EQ(f.modlabel2->text(), QStringLiteral("Neuer Ausdruck:"));
+    for (const Case& c : cases) {
+        f.modausdr1->setText(QStringLiteral("alt"));
+        f.modausdr2->setText(QStringLiteral("alt"));
+        f.modifikation->setFocus();
+        f.modifikation->lineEdit()->selectAll();
+        QTest::keyClicks(f.modifikation, QString::fromUtf8(c.text));
+        ASSERT_EQ(f.modifikation->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(f.modlabel1->text(), QString::fromUtf8(c.label1)) << c.text;
+        EXPECT_EQ(f.modlabel2->text(), QString::fromUtf8(c.label2)) << c.text;
+        EXPECT_EQ(!f.modausdr1->isHidden(), c.shown1) << c.text;
+        EXPECT_EQ(!f.modausdr2->isHidden(), c.shown2) << c.text;
+        // Every choice empties both fields; only random names preset them.
+        EXPECT_NE(f.modausdr1->text(), QStringLiteral("alt")) << c.text;
+        EXPECT_NE(f.modausdr2->text(), QStringLiteral("alt")) << c.text;
+    }
+    // Picking the choice already shown empties the fields again.
+    f.modausdr1->setText(QStringLiteral("alt"));
+    Q_EMIT f.modifikation->activated(f.modifikation->currentIndex());
+    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("5"));
+    // Twelve choices; "Wortanfänge groß schreiben" is only recognised when typed.
+    EXPECT_EQ(f.modifikation->count(), 12);
+    EXPECT_EQ(f.modifikation->findText(QStringLiteral("Wortanfänge groß schreiben")), -1);
+}
+
+TEST_F(InputsTest, UnknownModificationKeepsCaptionsAndEmptiesFields) {
+    TForm1& f = form();
+    f.modifikation->setEditText(QStringLiteral("Ausdruck löschen"));
+    f.modifikation->setFocus();
+    f.modifikation->lineEdit()->selectAll();
+    for (const QChar c : QStringLiteral("xyz")) {
+        f.modausdr1->setText(QStringLiteral("alt"));
+        QTest::keyClick(f.modifikation, c.toLatin1());
+        EXPECT_EQ(f.modausdr1->text(), QString());
+    }
+    EXPECT_EQ(f.modlabel1->text(), QStringLiteral("Ausdruck:"));
+    EXPECT_FALSE(f.modausdr1->isHidden());
+    EXPECT_TRUE(f.modausdr2->isHidden());
+}
+
+TEST_F(InputsTest, DirectoryNameAsAddition) {
+    struct Case {
+        const char* caption;
+        const char* addition;
+    };
+    const Case cases[] = {
+        {"Dateiauswahl (D:\\Fotos\\Urlaub\\)", "Urlaub "},
+        {"Dateiauswahl (D:\\)", "D: "},
+        {"Dateiauswahl:", " "},
+    };
+    TForm1& f = form();
+    for (const Case& c : cases) {
+        f.GroupBox2->setTitle(QString::fromUtf8(c.caption));
+        f.CheckBox1->setChecked(false);
+        QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
+        EXPECT_EQ(f.zusatz->text(), QString::fromUtf8(c.addition)) << c.caption;
+    }
+    QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(f.zusatz->text(), QString());
+}
+
+TEST_F(InputsTest, ExampleFollowsSettingsAndSelection) {
+    TForm1& f = form();
+    EXPECT_EQ(f.namealt->text(), QString());
+    EXPECT_EQ(f.nameneu->text(), QString());
+    select({"b.jpg", "IMG_1.JPG"});
+    EXPECT_EQ(f.namealt->text(), QStringLiteral("IMG_1.JPG"));
+    EXPECT_EQ(f.nameneu->text(), QStringLiteral("0001.jpg"));
+    typeInto(f.zusatz, QStringLiteral("Urlaub "));
+    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub 0001.jpg"));
+    typeInto(f.erweiterung, QStringLiteral("png"));
+    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub 0001.png"));
+    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
+    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub aaaa.png"));
+    f.selection().clear();
+    EXPECT_EQ(f.namealt->text(), QString());
+    EXPECT_EQ(f.nameneu->text(), QString());
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "app/texts.h"
+#include "batch/modifications.h"
 #include "batch/sequential.h"
 #include "platform/winpath.h"
 
@@ -312,6 +313,12 @@ void TForm1::goClick() {
                 return;
             }
         }
+        // Random-name lengths outside 0..255, or a minimum above the maximum.
+        if (const auto refused = refusedParameter(modificationSettings())) {
+            sbar->setPanelText(0, texts::kParameterMissing);
+            (*refused == ParameterField::First ? modausdr1 : modausdr2)->setFocus();
+            return;
+        }
     }
     Gauge1->setMaximum(selection_->count() - 1);
 
@@ -325,6 +332,9 @@ void TForm1::goClick() {
         if (returned && alphnum->currentText() == texts::kAlphabetic) {
             returned = RenameAlphabetic();
         }
+    }
+    if (Register2->currentWidget() == modifikationen) {
+        returned = ApplyNameModification();
     }
     if (returned) {
         finalReset();
@@ -355,6 +365,19 @@ bool TForm1::RenameNumeric() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
     return finishBatch(renameNumeric(*services_.fs, selectionEntries(), settings, reporter));
+}
+
+ModificationSettings TForm1::modificationSettings() const {
+    return {modifikation->currentText(), modausdr1->text(), modausdr2->text()};
+}
+
+bool TForm1::ApplyNameModification() {
+    Reporter reporter(*this);
+    // Random names reseed the generator from the time of day when they start.
+    const quint32 seed = millisecondsSinceMidnightUtc(services_.clock->now());
+    return finishBatch(applyNameModification(*services_.fs, selectionEntries(),
+                                             modificationSettings(), random_, seed,
+                                             LocaleFormats(services_.locale), reporter));
 }
 
 bool TForm1::RenameAlphabetic() {

@@ -3,6 +3,7 @@
 // the controls, call the engine and write the results back.
 #include "app/gauge.h"
 #include "app/statusbar.h"
+#include "batch/modifications.h"
 #include "batch/reporter.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -55,6 +56,7 @@ class TForm1 : public QMainWindow {
     // Return false when stopped by a value that does not convert.
     bool RenameNumeric();
     bool RenameAlphabetic();
+    bool ApplyNameModification();
     void alphnumChange();
     void CheckBox1Click();
     void modifikationChange();
@@ -123,6 +125,7 @@ class TForm1 : public QMainWindow {
     // Ends a batch that returned: empties the selection and resets the counters.
     void finalReset();
     bool finishBatch(const BatchResult& result);
+    ModificationSettings modificationSettings() const;
     // Re-reads the file list; tells the user when its directory cannot be read.
     void rereadFileList();
     // The per-field rule for one typed character; false drops it.

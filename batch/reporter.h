@@ -6,7 +6,7 @@
 namespace nw {
 
 class BatchReporter {
-public:
+  public:
     virtual ~BatchReporter() = default;
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;

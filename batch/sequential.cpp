@@ -170,7 +170,13 @@ void advanceAlphabeticCounter(QString& example) {
 
 QString sequentialNewPath(const QString& entryPath, const QString& addition, const QString& counter,
                           const QString& extensionField) {
-    return directoryPart(entryPath) + addition + counter + newExtension(entryPath, extensionField);
+    // Built in one buffer: this runs once per entry of batches of any size.
+    const QStringView dir = directoryPartView(entryPath);
+    const QString extension = newExtension(entryPath, extensionField);
+    QString path;
+    path.reserve(dir.size() + addition.size() + counter.size() + extension.size());
+    path.append(dir).append(addition).append(counter).append(extension);
+    return path;
 }
 
 std::optional<QString> firstSequentialName(const QString& entryPath, bool alphabetic,

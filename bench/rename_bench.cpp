@@ -75,14 +75,20 @@ double baselineRun(const QByteArray& dir) {
 }
 
 void renameNumeric100k() {
-    // Alternate the two so that both see the same machine state; keep the best of three.
+    // Alternate which of the two goes first, so neither always meets the
+    // file system in the state the other left; keep the best of four.
     double engine = 1e9;
     double baseline = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         QTemporaryDir a;
         QTemporaryDir b;
-        baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
-        engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
+        if (round % 2 == 0) {
+            baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
+            engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
+        } else {
+            engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
+            baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
+        }
     }
     printRatio("rename_numeric_100k", engine, baseline);
 }

@@ -78,10 +78,10 @@ QString decodeName(const QByteArray& bytes) {
     return decodeName(bytes.constData(), bytes.size());
 }
 
-bool encodeName(const QString& text, QByteArray& out) {
+bool encodeName(QStringView text, QByteArray& out) {
     out.clear();
     out.reserve(text.size() * 3);
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     while (p < end) {
         char32_t cp = *p++;

@@ -14,7 +14,7 @@ QString decodeName(const char* bytes, qsizetype length);
 
 // Returns false when the text holds a code unit no name on disk can carry
 // (a lone surrogate that is not an escaped byte, or a NUL).
-bool encodeName(const QString& text, QByteArray& out);
+bool encodeName(QStringView text, QByteArray& out);
 
 // True for the code units that stand for a stray byte.
 inline bool isEscapedByte(char16_t u) {

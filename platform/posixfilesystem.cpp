@@ -200,24 +200,37 @@ bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
         return true;
     if (!renameStaysInDirectory(oldPath, newPath))
         return false;
-    const std::optional<QByteArray> from = table_.toHost(oldPath);
-    const std::optional<QByteArray> to = table_.toHost(newPath);
-    if (!from || !to)
+    const QStringView oldName = namePartView(oldPath);
+    if (oldName == u"." || oldName == u".." || oldName.contains(u'/'))
         return false;
-    // "." and ".." in the old path resolve elsewhere; the entry must still
-    // stay in its directory.
-    if (from->endsWith('/') || parentOf(*from) != parentOf(*to))
+    // A batch renames many entries of one folder: map that folder once. The
+    // mapping is lexical, so a cached result never goes stale.
+    const QStringView dir = directoryPartView(oldPath);
+    if (dir != cachedDir_) {
+        const std::optional<QByteArray> host = table_.toHost(dir.toString());
+        if (!host)
+            return false;
+        cachedDir_ = dir.toString();
+        cachedHostDir_ = *host;
+        if (!cachedHostDir_.endsWith('/'))
+            cachedHostDir_.append('/');
+    }
+    QByteArray oldBytes;
+    QByteArray newBytes;
+    if (!encodeName(oldName, oldBytes) || !encodeName(namePartView(newPath), newBytes))
         return false;
+    const QByteArray from = cachedHostDir_ + oldBytes;
+    const QByteArray to = cachedHostDir_ + newBytes;
 
-    if (renameat2(AT_FDCWD, from->constData(), AT_FDCWD, to->constData(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     switch (errno) {
         case EINVAL:
         case ENOSYS:
         case EOPNOTSUPP:
-            return renameWithoutNoReplace(from->constData(), to->constData());
+            return renameWithoutNoReplace(from.constData(), to.constData());
         case EEXIST:
-            return sameInode(from->constData(), to->constData()) && renameCaseOnly(*from, *to);
+            return sameInode(from.constData(), to.constData()) && renameCaseOnly(from, to);
         default:
             return false;
     }

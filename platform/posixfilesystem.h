@@ -25,6 +25,8 @@ class PosixFileSystem : public FileSystem {
 
   private:
     DriveTable table_;
+    QString cachedDir_;
+    QByteArray cachedHostDir_;
 };
 
 }  // namespace nw

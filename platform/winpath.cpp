@@ -16,7 +16,15 @@ QString namePart(const QString& path) {
     return path.mid(lastBackslash(path) + 1);
 }
 
-bool isValidEntryName(const QString& name) {
+QStringView directoryPartView(QStringView path) {
+    return path.left(path.lastIndexOf(u'\\') + 1);
+}
+
+QStringView namePartView(QStringView path) {
+    return path.mid(path.lastIndexOf(u'\\') + 1);
+}
+
+bool isValidEntryName(QStringView name) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return false;
     for (QChar c : name) {
@@ -35,8 +43,9 @@ bool hasDriveLetter(const QString& path) {
 }
 
 bool renameStaysInDirectory(const QString& oldPath, const QString& newPath) {
-    return !namePart(oldPath).isEmpty() && directoryPart(oldPath) == directoryPart(newPath) &&
-           isValidEntryName(namePart(newPath));
+    return !namePartView(oldPath).isEmpty() &&
+           directoryPartView(oldPath) == directoryPartView(newPath) &&
+           isValidEntryName(namePartView(newPath));
 }
 
 }  // namespace nw

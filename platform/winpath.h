@@ -14,9 +14,13 @@ QString directoryPart(const QString& path);
 // Everything after the last backslash (the whole text when none).
 QString namePart(const QString& path);
 
+// The same two parts without copying, for hot paths.
+QStringView directoryPartView(QStringView path);
+QStringView namePartView(QStringView path);
+
 // A name a rename may give: not empty, not "." or "..", and free of
 // separators and NUL, so an entry can never leave its directory.
-bool isValidEntryName(const QString& name);
+bool isValidEntryName(QStringView name);
 
 // "C:" or "C:\..." with a letter A to Z (either case).
 bool hasDriveLetter(const QString& path);

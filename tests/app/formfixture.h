@@ -3,9 +3,24 @@
 #include "platform/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 #include <memory>
 
 namespace nw::test {
+
+// Types text key by key. Characters outside ASCII have no key code of their
+// own here, so they arrive as key events that carry just their text.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+}
 
 inline const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
 

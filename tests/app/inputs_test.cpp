@@ -18,7 +18,7 @@ class InputsTest : public FormTest {
     QString typeInto(QLineEdit* field, const QString& keys) {
         field->clear();
         field->setFocus();
-        QTest::keyClicks(field, keys);
+        test::typeText(field, keys);
         return field->text();
     }
 };
@@ -109,7 +109,7 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
         f.modausdr2->setText(QStringLiteral("alt"));
         f.modifikation->setFocus();
         f.modifikation->lineEdit()->selectAll();
-        QTest::keyClicks(f.modifikation, QString::fromUtf8(c.text));
+        test::typeText(f.modifikation, QString::fromUtf8(c.text));
         ASSERT_EQ(f.modifikation->currentText(), QString::fromUtf8(c.text));
         EXPECT_EQ(f.modlabel1->text(), QString::fromUtf8(c.label1)) << c.text;
         EXPECT_EQ(f.modlabel2->text(), QString::fromUtf8(c.label2)) << c.text;

@@ -43,10 +43,18 @@ TEST(SequentialNames, WholeNumberParsing) {
         std::optional<qint32> value;
     };
     const Case cases[] = {
-        {"0001", 1},         {"+5", 5},         {"-12", -12},          {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<qint32>::min()},          {"2147483648", std::nullopt},
-        {"", std::nullopt},  {"-", std::nullopt}, {"12a", std::nullopt}, {" 1", std::nullopt},
-        {"1 ", std::nullopt}, {"١", std::nullopt},  // digits of other scripts are not decimal here
+        {"0001", 1},
+        {"+5", 5},
+        {"-12", -12},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"12a", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"١", std::nullopt},  // digits of other scripts are not decimal here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseWholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -67,7 +75,7 @@ TEST(SequentialNames, Extensions) {
         {"C:\\F\\.profile", "", ".profile"},
         {"C:\\F\\README", "", ""},
         {"C:\\F.d\\README", "", ""},  // the full stop belongs to the directory
-        {"C:\\F\\x.ÄB", "", ".Äb"},    // only A to Z change case
+        {"C:\\F\\x.ÄB", "", ".Äb"},   // only A to Z change case
         {"C:\\F\\a.jpg", "txt", ".txt"},
         {"C:\\F\\a.jpg", "TXT", ".TXT"},  // a typed extension stays as typed
         {"C:\\F\\noext", "md", ".md"},
@@ -121,7 +129,7 @@ TEST(SequentialNames, OneCharacterExampleNeverHoldsControlOrNul) {
 }
 
 class RenameRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
         fs.addDirectory(QStringLiteral("C:\\F"));

@@ -35,10 +35,9 @@ TEST(WinPath, ValidEntryNames) {
         QString name;
         bool valid;
     } cases[] = {
-        {u"a"_s, true},       {u"bild 1.jpg"_s, true}, {u"..."_s, true},
-        {u".hidden"_s, true}, {u"a.."_s, true},        {u""_s, false},
-        {u"."_s, false},      {u".."_s, false},        {u"a\\b"_s, false},
-        {u"a/b"_s, false},    {u"/"_s, false},         {u"a"_s + QChar(0), false},
+        {u"a"_s, true},     {u"bild 1.jpg"_s, true}, {u"..."_s, true}, {u".hidden"_s, true},
+        {u"a.."_s, true},   {u""_s, false},          {u"."_s, false},  {u".."_s, false},
+        {u"a\\b"_s, false}, {u"a/b"_s, false},       {u"/"_s, false},  {u"a"_s + QChar(0), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

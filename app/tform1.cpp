@@ -1,19 +1,92 @@
 #include "app/tform1.h"
 
+#include "app/pictures.h"
 #include "app/texts.h"
+#include "batch/dates.h"
 #include "batch/modifications.h"
 #include "batch/sequential.h"
+#include "export/listing.h"
 #include "platform/winpath.h"
+#include "selection/drivetree.h"
+#include "selection/fileselection.h"
+#include "selection/recursive.h"
+#include "selection/texts.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <cmath>
+#include <numeric>
 
 namespace nw {
+
+namespace {
+
+const std::pair<const char*, const char*> kFilters[] = {
+    {"Alle Dateien(*.*)", "*.*"},
+    {"bmp, *.bmp", "*.bmp"},
+    {"jpg, *.jpg", "*.jpg"},
+    {"gif, *.gif", "*.gif"},
+    {"Grafikdateien, *.bmp;*.jpg;*.gif;*.png", "*.bmp;*.jpg;*.gif;*.png"},
+    {"Videodateien, *.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov", "*.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov"},
+    {"Sounddateien, *.wav;*.mp3", "*.wav;*.mp3"},
+    {"Textdateien", "*.txt;*.rtf;*.doc;*.pdf"},
+};
+
+// A tree whose focus never chooses a node by itself: a view that gets the
+// focus without a current node would otherwise make the first one current,
+// and only the user chooses the current directory.
+class DriveTreeView : public QTreeView {
+  public:
+    using QTreeView::QTreeView;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool pick = !currentIndex().isValid();
+        const QSignalBlocker block(pick ? selectionModel() : nullptr);
+        QTreeView::focusInEvent(event);
+        if (pick) {
+            // Nothing is chosen yet; keep it that way.
+            selectionModel()->clearCurrentIndex();
+        }
+    }
+};
+
+// Adds the picture in front of each file-list entry.
+class FileListPictures : public QIdentityProxyModel {
+  public:
+    FileListPictures(QAbstractItemModel* source, QObject* parent) : QIdentityProxyModel(parent) {
+        setSourceModel(source);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DecorationRole) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+        if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+            return folder_;
+        }
+        for (const char* ext : {".exe", ".com", ".bat", ".pif"}) {
+            if (text.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
+                return program_;
+            }
+        }
+        return file_;
+    }
+
+  private:
+    QPixmap folder_ = pictures::closedFolder();
+    QPixmap program_ = pictures::program();
+    QPixmap file_ = pictures::plainFile();
+};
+
+}  // namespace
 
 // The batch reports through the window: gauge, status bar and modal boxes.
 class TForm1::Reporter : public BatchReporter {
@@ -41,23 +114,40 @@ TForm1::TForm1(Services services, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Closing hands the focus around; no handler may run on a half-destroyed window.
+    qApp->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) {
+        child->blockSignals(true);
+    }
+    selection_->disconnect(this);
+}
 
 void TForm1::buildControls() {
     client = new QWidget(this);
     setCentralWidget(client);
 
     GroupBox2 = new QGroupBox(texts::kFrameCaptionStart, client);
-    TreeView1 = new QTreeView(GroupBox2);
+    TreeView1 = new DriveTreeView(GroupBox2);
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
-    TreeView1->setModel(new QStandardItemModel(TreeView1));
+    treeModel_ = new QStandardItemModel(TreeView1);
+    TreeView1->setModel(treeModel_);
+    connect(TreeView1, &QTreeView::expanded, this, &TForm1::TreeView1Expanding);
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { TreeView1Change(current); });
     FileListBox1 = new QListView(GroupBox2);
-    FileListBox1->setModel(fileList_);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setCursor(Qt::PointingHandCursor);
+    FileListBox1->setModel(new FileListPictures(fileList_, FileListBox1));
+    connect(FileListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!programSelecting_) {
+            FileListBox1Click();
+        }
+    });
+    connect(fileList_, &FileList::reloaded, this, &TForm1::FileListBox1Change);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Die folgenden Dateien sind ausgewählt:"), client);
     ListBox1 = new QListView(GroupBox3);
@@ -74,6 +164,27 @@ void TForm1::buildControls() {
     SpinEdit1 = new QSpinBox(GroupBox1);
     SpinEdit1->setGeometry(104, 41, 44, 22);
     SpinEdit1->setRange(0, 25);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+    FilterComboBox1 = new QComboBox(GroupBox1);
+    FilterComboBox1->setGeometry(7, 14, 242, 21);
+    for (const auto& [text, mask] : kFilters) {
+        FilterComboBox1->addItem(QString::fromUtf8(text), QString::fromUtf8(mask));
+    }
+    connect(FilterComboBox1, &QComboBox::activated, this, [this](int index) {
+        const QString mask = FilterComboBox1->itemData(index).toString();
+        if (mask != fileList_->mask()) {
+            fileList_->setMask(mask);
+            rereadFileList();
+        }
+        FilterComboBox1Change();
+    });
+    allemarkieren = new QToolButton(GroupBox1);
+    allemarkieren->setGeometry(152, 37, 100, 29);
+    allemarkieren->setAutoRaise(true);
+    allemarkieren->setIcon(pictures::selectAll());
+    allemarkieren->setIconSize(QSize(24, 24));
+    allemarkieren->setToolTip(QStringLiteral("Alle Dateien im Verzeichnis markieren"));
+    connect(allemarkieren, &QToolButton::clicked, this, &TForm1::allemarkierenClick);
 
     Register2 = new QTabWidget(client);
     naenderung = new QWidget;
@@ -134,6 +245,24 @@ void TForm1::buildControls() {
     RadioButton2->setGeometry(24, 126, 97, 17);
     DateTimePicker1 = new QDateEdit(daenderung);
     DateTimePicker1->setGeometry(29, 150, 180, 21);
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3}) {
+        // A date only, in the user's short date format, with a drop-down calendar.
+        picker->setDisplayFormat(services_.locale.dateFormat(QLocale::ShortFormat));
+        picker->setCalendarPopup(true);
+        picker->setMinimumDate(QDate(1601, 1, 1));
+        picker->installEventFilter(this);
+    }
+    // Blank covers over the pickers of the option not chosen; they only hide.
+    Panel3 = new QFrame(daenderung);
+    Panel3->setGeometry(12, 144, 225, 57);
+    Panel3->setAutoFillBackground(true);
+    Panel4 = new QFrame(daenderung);
+    Panel4->setGeometry(12, 34, 225, 87);
+    Panel4->setAutoFillBackground(true);
+    Panel4->hide();
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::radiobutton2Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::DateTimePicker1Change);
 
     modifikation = new QComboBox(modifikationen);
     modifikation->setEditable(true);
@@ -194,8 +323,52 @@ void TForm1::buildControls() {
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
 
-    resize(674, 594);
+    buildMenu();
+    // The client area below the menu is what the layout is designed for.
+    resize(674, 594 + menuBar()->sizeHint().height());
     layoutControls();
+}
+
+void TForm1::buildMenu() {
+    Einstellunge1 = menuBar()->addMenu(QStringLiteral("Einstellunge"));
+    verstecktedateienanzeigen =
+        Einstellunge1->addAction(QStringLiteral("Versteckte Dateien anzeigen"));
+    verstecktedateienanzeigen->setCheckable(true);
+    verzeichnisseanzeigen = Einstellunge1->addAction(QStringLiteral("Verzeichnisse anzeigen"));
+    verzeichnisseanzeigen->setCheckable(true);
+
+    Extras1 = menuBar()->addMenu(QStringLiteral("Extras"));
+    AlleUnterverzeichnissemarkieren1 =
+        Extras1->addAction(QStringLiteral("Alle Unterverzeichnisse markieren"));
+    AlleDateieninallenUnterverzeichnissenmarkieren1 =
+        Extras1->addAction(QStringLiteral("Alle Dateien in allen Unterverzeichnissen markieren"));
+    Extras1->addSeparator();
+    DateiundVerzeichnisstrukturinZwischenablagekopieren1 = Extras1->addAction(QStringLiteral(
+        "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit Dateinamenserweiterung)"));
+    DateiundVerzeichnisstrukturinZwischenablagekopieren1->setShortcut(QKeySequence(Qt::Key_F2));
+    Datei1 = Extras1->addAction(QStringLiteral(
+        "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne Dateinamenserweiterung)"));
+    Datei1->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(DateiundVerzeichnisstrukturinZwischenablagekopieren1, &QAction::triggered, this,
+            &TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click);
+    connect(Datei1, &QAction::triggered, this, &TForm1::Datei1Click);
+    connect(verstecktedateienanzeigen, &QAction::triggered, this,
+            &TForm1::verstecktedateienanzeigenClick);
+    connect(verzeichnisseanzeigen, &QAction::triggered, this, &TForm1::verzeichnisseanzeigenClick);
+    connect(AlleUnterverzeichnissemarkieren1, &QAction::triggered, this,
+            &TForm1::AlleUnterverzeichnissemarkieren1Click);
+    connect(AlleDateieninallenUnterverzeichnissenmarkieren1, &QAction::triggered, this,
+            &TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click);
+
+    // Ctrl+A marks all entries wherever the focus is; no menu item shows it.
+    Action1 = new QAction(this);
+    Action1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Action1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action1);
+    connect(Action1, &QAction::triggered, this, &TForm1::Action1Execute);
+    // Text fields and lists claim Ctrl+A for themselves; take it from them
+    // so the action runs and the keystroke does nothing else.
+    qApp->installEventFilter(this);
 }
 
 void TForm1::layoutControls() {
@@ -223,7 +396,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::FormCreate() {
     QCoreApplication::setApplicationName(texts::kAppTitle);
-    // The drive tree is filled by the selection code; see FillDriveTree.
+    FillDriveTree();
     const QDate today = services_.clock->now().toLocalTime().date();
     DateTimePicker1->setDate(today);
     DateTimePicker2->setDate(today.addDays(-730));
@@ -333,6 +506,14 @@ void TForm1::goClick() {
             returned = RenameAlphabetic();
         }
     }
+    if (Register2->currentWidget() == daenderung) {
+        if (RadioButton2->isChecked()) {
+            returned = ApplyFixedDate();
+        }
+        if (returned && RadioButton3->isChecked()) {
+            returned = ApplyRandomDates();
+        }
+    }
     if (Register2->currentWidget() == modifikationen) {
         returned = ApplyNameModification();
     }
@@ -365,6 +546,54 @@ bool TForm1::RenameNumeric() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
     return finishBatch(renameNumeric(*services_.fs, selectionEntries(), settings, reporter));
+}
+
+QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
+    const QTime time = picker == DateTimePicker1   ? fixedDatePickerTime()
+                       : picker == DateTimePicker2 ? rangeStartPickerTime()
+                                                   : rangeEndPickerTime();
+    return QDateTime(picker->date(), time);
+}
+
+bool TForm1::ApplyFixedDate() {
+    Reporter reporter(*this);
+    return finishBatch(
+        applyFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(), reporter));
+}
+
+bool TForm1::ApplyRandomDates() {
+    Reporter reporter(*this);
+    return finishBatch(applyRandomDates(*services_.fs, selectionEntries(),
+                                        pickerValue(DateTimePicker2), pickerValue(DateTimePicker3),
+                                        random_, reporter));
+}
+
+void TForm1::radiobutton2Click() {
+    Panel3->hide();
+    Panel4->show();
+    Panel4->raise();
+}
+
+void TForm1::RadioButton3Click() {
+    Panel4->hide();
+    Panel3->show();
+    Panel3->raise();
+}
+
+void TForm1::guardPicker(QDateEdit* picker) {
+    if (const std::optional<QDate> date = lowerBoundGuard(pickerValue(picker))) {
+        picker->setDate(*date);
+    }
+}
+
+void TForm1::DateTimePicker1Change() {
+    guardPicker(DateTimePicker1);
+}
+void TForm1::DateTimePicker2Exit() {
+    guardPicker(DateTimePicker2);
+}
+void TForm1::DateTimePicker3Exit() {
+    guardPicker(DateTimePicker3);
 }
 
 ModificationSettings TForm1::modificationSettings() const {
@@ -449,6 +678,24 @@ bool TForm1::keepTypedCharacter(QObject* field, char16_t c) const {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this &&
+            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == DateTimePicker1) {
+            DateTimePicker1Change();
+        } else if (watched == DateTimePicker2) {
+            DateTimePicker2Exit();
+        } else if (watched == DateTimePicker3) {
+            DateTimePicker3Exit();
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Only keys that type a character are filtered; Delete, the arrows and
@@ -523,6 +770,213 @@ void TForm1::modifikationChange() {
             field->show();
         }
     }
+}
+
+void TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click() {
+    copyListing(true);
+}
+
+void TForm1::Datei1Click() {
+    copyListing(false);
+}
+
+void TForm1::copyListing(bool withExtensions) {
+    const std::optional<QString> text =
+        directoryListing(*services_.fs, fileList_->directory(), {withExtensions, windowTitle()},
+                         services_.clock->now(), LocaleFormats(services_.locale));
+    if (!text) {
+        showErrorBox(QStringLiteral("Das Verzeichnis %1 kann nicht gelesen werden.")
+                         .arg(fileList_->directory()));
+        return;
+    }
+    Memo1 = *text;
+    QGuiApplication::clipboard()->setText(Memo1);
+    sbar->setPanelText(
+        0, QStringLiteral("Der Inhalt des gewählten Verzeichnisses wurde als ASCII-Text in die "
+                          "Zwischenablage kopiert!!!"));
+}
+
+QString TForm1::selectionDirectory() const {
+    return EffectiveDirectory(CurrentDirectory(), fileList_->directory());
+}
+
+void TForm1::setSpinnerQuietly(int value) {
+    const QSignalBlocker block(SpinEdit1);
+    SpinEdit1->setValue(value);
+}
+
+std::vector<int> TForm1::selectedFileListRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : FileListBox1->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TForm1::selectFileListRows(const std::vector<int>& rows) {
+    programSelecting_ = true;
+    QItemSelection selection;
+    for (int row : rows) {
+        const QModelIndex index = FileListBox1->model()->index(row, 0);
+        selection.select(index, index);
+    }
+    FileListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    programSelecting_ = false;
+}
+
+void TForm1::FillDriveTree() {
+    treeModel_->clear();
+    for (const DriveNode& drive : DriveTreeNodes(*services_.fs)) {
+        auto* item = new QStandardItem(QIcon(pictures::tree(drive.picture)), drive.text);
+        // A placeholder child gives every unread node its expand button.
+        item->appendRow(new QStandardItem(QStringLiteral("y")));
+        treeModel_->appendRow(item);
+    }
+}
+
+QString TForm1::NodePath(const QModelIndex& node) const {
+    QStringList labels;
+    for (QModelIndex i = node; i.isValid(); i = i.parent()) {
+        labels.prepend(i.data().toString());
+    }
+    return nw::NodePath(labels);
+}
+
+void TForm1::TreeView1Expanding(const QModelIndex& node) {
+    QStandardItem* item = treeModel_->itemFromIndex(node);
+    if (item == nullptr) {
+        return;
+    }
+    TreeView1->setUpdatesEnabled(false);
+    item->removeRows(0, item->rowCount());
+    const QIcon folder(pictures::tree(PictureClosedFolder));
+    for (const QString& label : SubdirectoryNodeLabels(*services_.fs, NodePath(node))) {
+        auto* child = new QStandardItem(folder, label);
+        child->appendRow(new QStandardItem(QStringLiteral("y")));
+        item->appendRow(child);
+    }
+    TreeView1->setUpdatesEnabled(true);
+    if (node.parent().isValid()) {
+        item->setIcon(QIcon(pictures::tree(PictureOpenFolder)));
+    }
+}
+
+void TForm1::TreeView1Change(const QModelIndex& node) {
+    const QString previousDirectory = fileList_->directory();
+    GroupBox2->setTitle(FrameCaption(NodePath(node)));
+    const QString target = FileListDirectoryFor(CurrentDirectory());
+    if (!target.isEmpty() && !SameDirectory(target, previousDirectory)) {
+        fileList_->setDirectory(target);
+        if (!fileList_->reload()) {
+            // The list still shows the old directory; so does the caption again.
+            fileList_->setDirectory(previousDirectory);
+            GroupBox2->setTitle(FrameCaptionForDirectory(previousDirectory));
+            showErrorBox(
+                QStringLiteral("Das Verzeichnis %1 kann nicht gelesen werden.").arg(target));
+            return;
+        }
+    }
+    sbar->setPanelText(0, QString());
+    sbar->setPanelText(1, QString());
+    selection_->clear();
+    setWindowTitle(texts::kAppTitle);
+    setSpinnerQuietly(0);
+    CheckBox1Click();
+}
+
+void TForm1::FileListBox1Click() {
+    selection_->clear();
+    if (SpinEdit1->value() != 0) {
+        setWindowTitle(texts::kAppTitle);
+    }
+    setSpinnerQuietly(0);
+    selection_->assign(
+        FileListEntryPaths(selectionDirectory(), fileList_->entries(), selectedFileListRows()));
+    {
+        const QSignalBlocker block(beispiel);
+        beispiel->setText(WidenCounterExample(beispiel->text(), selection_->count()));
+    }
+    updateExample();
+    sbar->setPanelText(1, SelectionCountText(selection_->count()));
+}
+
+void TForm1::Action1Execute() {
+    selection_->clear();
+    std::vector<int> all(static_cast<size_t>(fileList_->entries().size()));
+    std::iota(all.begin(), all.end(), 0);
+    selectFileListRows(all);
+    FileListBox1Click();
+}
+
+void TForm1::FileListBox1Change() {
+    const QSignalBlocker block(SpinEdit1);
+    SpinEdit1->setMaximum(static_cast<int>(fileList_->entries().size()));
+}
+
+void TForm1::FilterComboBox1Change() {
+    selection_->clear();
+}
+
+void TForm1::allemarkierenClick() {
+    sbar->setPanelText(0, QString());
+    if (fileList_->entries().isEmpty()) {
+        sbar->setPanelText(0, kNoEntriesMessage);
+        return;
+    }
+    setSpinnerQuietly(1);
+    SpinEdit1Change();
+}
+
+void TForm1::SpinEdit1Change() {
+    const int count = static_cast<int>(fileList_->entries().size());
+    if (count == 0) {
+        setSpinnerQuietly(0);
+        setWindowTitle(texts::kAppTitle);
+        return;
+    }
+    const int step = SpinEdit1->value();
+    if (step <= 0) {
+        selection_->clear();
+        setWindowTitle(texts::kAppTitle);
+        selectFileListRows({});
+        return;
+    }
+    const std::vector<int> rows = CyclicPositions(step, count);
+    selectFileListRows(rows);
+    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->entries(), rows));
+    setWindowTitle(CyclicCountCaption(selection_->count()));
+}
+
+void TForm1::verzeichnisseanzeigenClick() {
+    const quint32 types = kDefaultFileTypes |
+                          (verzeichnisseanzeigen->isChecked() ? quint32(FtDirectory) : 0u) |
+                          (verstecktedateienanzeigen->isChecked() ? quint32(FtHidden) : 0u);
+    fileList_->setFileTypes(types);
+    rereadFileList();
+}
+
+void TForm1::verstecktedateienanzeigenClick() {
+    verzeichnisseanzeigenClick();
+}
+
+void TForm1::AlleUnterverzeichnissemarkieren1Click() {
+    selection_->clear();
+    const QStringList found = CollectSubdirectories(*services_.fs, selectionDirectory());
+    setSpinnerQuietly(0);
+    setWindowTitle(SubdirectoryCountCaption(found.size()));
+    if (!found.isEmpty()) {
+        selection_->assignInDepthOrder(found);
+    }
+}
+
+void TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click() {
+    FoundFileCount = 0;
+    selection_->clear();
+    const CollectedFiles found = CollectFiles(*services_.fs, AllFilesPattern(selectionDirectory()));
+    FoundFileCount = found.foundFileCount;
+    selection_->assign(found.paths);
+    setWindowTitle(FoundFilesCaption(FoundFileCount));
 }
 
 void TForm1::updateExample() {

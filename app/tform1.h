@@ -20,8 +20,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -57,12 +59,38 @@ class TForm1 : public QMainWindow {
     bool RenameNumeric();
     bool RenameAlphabetic();
     bool ApplyNameModification();
+    bool ApplyFixedDate();
+    bool ApplyRandomDates();
+    void radiobutton2Click();
+    void RadioButton3Click();
+    void DateTimePicker1Change();
+    void DateTimePicker2Exit();
+    void DateTimePicker3Exit();
+    // A picker's whole value: its date and its own fixed time of day.
+    QDateTime pickerValue(const QDateEdit* picker) const;
     void alphnumChange();
     void CheckBox1Click();
     void modifikationChange();
     // Shows the first selected name and the name the sequential renaming
     // would give it with the current settings.
     void updateExample();
+    void DateiundVerzeichnisstrukturinZwischenablagekopieren1Click();
+    void Datei1Click();
+    void Action1Execute();
+    void FillDriveTree();
+    void TreeView1Expanding(const QModelIndex& node);
+    void TreeView1Change(const QModelIndex& node);
+    QString NodePath(const QModelIndex& node) const;
+    void FileListBox1Click();
+    void FileListBox1Change();
+    void FilterComboBox1Change();
+    void allemarkierenClick();
+    void SpinEdit1Change();
+    void verzeichnisseanzeigenClick();
+    void verstecktedateienanzeigenClick();
+    void AlleUnterverzeichnissemarkieren1Click();
+    void AlleDateieninallenUnterverzeichnissenmarkieren1Click();
+    qint64 FoundFileCount = 0;
 
     SelectionList& selection() { return *selection_; }
     FileList& fileList() { return *fileList_; }
@@ -78,6 +106,8 @@ class TForm1 : public QMainWindow {
     Gauge* Gauge1 = nullptr;
     StatusBar* sbar = nullptr;
     QGroupBox* GroupBox1 = nullptr;
+    QComboBox* FilterComboBox1 = nullptr;
+    QToolButton* allemarkieren = nullptr;
     QLabel* Label5 = nullptr;
     QSpinBox* SpinEdit1 = nullptr;
     QTabWidget* Register2 = nullptr;
@@ -103,6 +133,8 @@ class TForm1 : public QMainWindow {
     QDateEdit* DateTimePicker3 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QDateEdit* DateTimePicker1 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QFrame* Panel4 = nullptr;
     QComboBox* modifikation = nullptr;
     QLabel* modlabel1 = nullptr;
     QLineEdit* modausdr1 = nullptr;
@@ -111,6 +143,17 @@ class TForm1 : public QMainWindow {
     QFrame* Panel1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
+    QMenu* Einstellunge1 = nullptr;
+    QAction* verstecktedateienanzeigen = nullptr;
+    QAction* verzeichnisseanzeigen = nullptr;
+    QMenu* Extras1 = nullptr;
+    QAction* AlleUnterverzeichnissemarkieren1 = nullptr;
+    QAction* AlleDateieninallenUnterverzeichnissenmarkieren1 = nullptr;
+    QAction* DateiundVerzeichnisstrukturinZwischenablagekopieren1 = nullptr;
+    QAction* Datei1 = nullptr;
+    QAction* Action1 = nullptr;
+    // The last directory listing, as it went to the clipboard.
+    QString Memo1;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,6 +162,8 @@ class TForm1 : public QMainWindow {
   private:
     class Reporter;
     void buildControls();
+    void buildMenu();
+    void copyListing(bool withExtensions);
     void layoutControls();
     QStringList selectionEntries() const;
     void showErrorBox(const QString& text);
@@ -130,6 +175,15 @@ class TForm1 : public QMainWindow {
     void rereadFileList();
     // The per-field rule for one typed character; false drops it.
     bool keepTypedCharacter(QObject* field, char16_t c) const;
+    void guardPicker(QDateEdit* picker);
+    // The directory selections name their paths from.
+    QString selectionDirectory() const;
+    // Selects these file-list rows without raising the user's click.
+    void selectFileListRows(const std::vector<int>& rows);
+    std::vector<int> selectedFileListRows() const;
+    void setSpinnerQuietly(int value);
+    QStandardItemModel* treeModel_ = nullptr;
+    bool programSelecting_ = false;
 
     Services services_;
     SelectionList* selection_ = nullptr;

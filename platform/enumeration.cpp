@@ -4,13 +4,14 @@
 
 namespace nw {
 
-EnumerateEntries::EnumerateEntries(FileSystem& fs, const QString& searchPattern, quint32 mask)
+EnumerateEntries::EnumerateEntries(FileSystem& fs, const QString& searchPattern, quint32 mask,
+                                   EntryDetail detail)
     : mask_(mask) {
     const qsizetype slash = lastBackslash(searchPattern);
     if (slash < 0)
         return;  // no directory part: nothing can be opened
     pattern_ = searchPattern.mid(slash + 1);
-    reader_ = fs.openDirectory(searchPattern.left(slash));
+    reader_ = fs.openDirectory(searchPattern.left(slash), detail);
 }
 
 bool EnumerateEntries::next(DirEntry& entry) {

@@ -11,9 +11,15 @@ namespace nw {
 // open as long as this object lives.
 class EnumerateEntries {
   public:
-    EnumerateEntries(FileSystem& fs, const QString& searchPattern, quint32 mask);
+    EnumerateEntries(FileSystem& fs, const QString& searchPattern, quint32 mask,
+                     EntryDetail detail = EntryDetail::Full);
     bool next(DirEntry& entry);
     bool opened() const { return reader_ != nullptr; }
+    // The identity of the open directory; nullopt when it is not open or
+    // the file system cannot tell.
+    std::optional<DirectoryIdentity> identity() const {
+        return reader_ ? reader_->identity() : std::nullopt;
+    }
 
   private:
     std::unique_ptr<DirectoryReader> reader_;

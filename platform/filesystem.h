@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nw {
@@ -40,12 +41,36 @@ struct Drive {
     DriveType type = DriveType::Unknown;
 };
 
+// Which directory an open directory is, however it was reached: equal for
+// two paths that lead to the same directory through links.
+struct DirectoryIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const DirectoryIdentity&, const DirectoryIdentity&) = default;
+};
+
+struct DirectoryIdentityHash {
+    size_t operator()(const DirectoryIdentity& id) const noexcept {
+        return size_t(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
+// How much an enumeration must tell of each entry. TypeOnly gives what the
+// enumeration masks and the walks decide on (directory, archive, system,
+// hidden) and may leave out the read-only bit and the size, which lets a
+// file system answer from the directory itself without looking at every
+// entry. "." and ".." carry their full words either way.
+enum class EntryDetail { Full, TypeOnly };
+
 // One open directory. Yields "." and ".." first unless the directory is a
 // drive root, then the other entries in the order the file system gives.
 class DirectoryReader {
   public:
     virtual ~DirectoryReader() = default;
     virtual bool next(DirEntry& entry) = 0;
+    // The directory's identity, or nullopt where the file system cannot
+    // tell one.
+    virtual std::optional<DirectoryIdentity> identity() const { return std::nullopt; }
 };
 
 class FileSystem {
@@ -57,7 +82,8 @@ class FileSystem {
 
     // dir is "C:" for a drive root or "C:\a\b" (a trailing backslash is
     // allowed). Returns nullptr when the directory cannot be read.
-    virtual std::unique_ptr<DirectoryReader> openDirectory(const QString& dir) = 0;
+    virtual std::unique_ptr<DirectoryReader> openDirectory(
+        const QString& dir, EntryDetail detail = EntryDetail::Full) = 0;
 
     // Renames oldPath to newPath. Fails when newPath exists (nothing is ever
     // replaced), when oldPath is gone, when the new name is not allowed or

@@ -11,16 +11,19 @@ namespace {
 
 class MemoryDirectoryReader : public DirectoryReader {
   public:
-    explicit MemoryDirectoryReader(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
+    MemoryDirectoryReader(std::vector<DirEntry> entries, quint64 id)
+        : entries_(std::move(entries)), id_(id) {}
     bool next(DirEntry& entry) override {
         if (next_ >= entries_.size())
             return false;
         entry = entries_[next_++];
         return true;
     }
+    std::optional<DirectoryIdentity> identity() const override { return DirectoryIdentity{0, id_}; }
 
   private:
     std::vector<DirEntry> entries_;
+    quint64 id_;
     size_t next_ = 0;
 };
 
@@ -56,8 +59,10 @@ QString MemoryFileSystem::normalise(const QString& path) {
 void MemoryFileSystem::addDrive(QChar letter, DriveType type) {
     letter = letter.toUpper();
     drives_[letter] = type;
-    Node& root = nodes_[QString(letter) + u':'];
-    root.attributes = AttrDirectory;
+    auto [root, inserted] = nodes_.try_emplace(QString(letter) + u':');
+    root->second.attributes = AttrDirectory;
+    if (inserted)
+        root->second.id = ++nextId_;
 }
 
 void MemoryFileSystem::addDirectory(const QString& path, quint32 attributes) {
@@ -76,8 +81,10 @@ void MemoryFileSystem::addFile(const QString& path, quint32 attributes, qint64 s
     auto [it, inserted] = nodes_.try_emplace(key);
     it->second.attributes = attributes;
     it->second.size = size;
-    if (inserted)
+    if (inserted) {
+        it->second.id = ++nextId_;
         parentNode->second.children.push_back(namePart(key));
+    }
 }
 
 void MemoryFileSystem::setUnreadable(const QString& dir, bool unreadable) {
@@ -127,7 +134,9 @@ std::vector<Drive> MemoryFileSystem::drives() const {
     return result;
 }
 
-std::unique_ptr<DirectoryReader> MemoryFileSystem::openDirectory(const QString& dir) {
+// Every detail is at hand in memory, so TypeOnly gives the full words too.
+std::unique_ptr<DirectoryReader> MemoryFileSystem::openDirectory(const QString& dir,
+                                                                 EntryDetail /*detail*/) {
     const QString key = normalise(dir);
     auto it = nodes_.find(key);
     if (it == nodes_.end() || !(it->second.attributes & AttrDirectory) || it->second.unreadable)
@@ -145,7 +154,7 @@ std::unique_ptr<DirectoryReader> MemoryFileSystem::openDirectory(const QString& 
         const Node& child = nodes_.at(key + u'\\' + name);
         entries.push_back({name, child.attributes, child.size});
     }
-    return std::make_unique<MemoryDirectoryReader>(std::move(entries));
+    return std::make_unique<MemoryDirectoryReader>(std::move(entries), node.id);
 }
 
 bool MemoryFileSystem::rename(const QString& oldPath, const QString& newPath) {

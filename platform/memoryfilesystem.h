@@ -11,6 +11,9 @@ namespace nw {
 // unreadable folders, any drive type. Names compare exactly (case-sensitive).
 // Paths are drive-letter paths; parents must exist before children are added
 // (an entry without its parent is not added, and a warning is logged).
+// Every node has an identity of its own from its creation on, kept across
+// renames, so the walks' guard against entering a directory twice works here
+// as on a real disk.
 class MemoryFileSystem : public FileSystem {
   public:
     void addDrive(QChar letter, DriveType type);
@@ -28,7 +31,8 @@ class MemoryFileSystem : public FileSystem {
     int renameCalls() const { return renameCalls_; }
 
     std::vector<Drive> drives() const override;
-    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir) override;
+    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir,
+                                                   EntryDetail detail = EntryDetail::Full) override;
     bool rename(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override { return startDirectory_; }
@@ -40,6 +44,7 @@ class MemoryFileSystem : public FileSystem {
         qint64 size = 0;
         qint64 lastWrite = 0;
         bool unreadable = false;
+        quint64 id = 0;
         std::vector<QString> children;  // names, in insertion order (the "disk order")
     };
     static QString normalise(const QString& path);
@@ -50,6 +55,7 @@ class MemoryFileSystem : public FileSystem {
     std::map<QString, Node> nodes_;  // key: normalised path; drive roots are "C:"
     QString startDirectory_;
     int renameCalls_ = 0;
+    quint64 nextId_ = 0;
 };
 
 }  // namespace nw

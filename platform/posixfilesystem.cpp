@@ -58,15 +58,42 @@ bool describeEntry(int dirFd, const char* name, unsigned char dType, DirEntry& e
     return true;
 }
 
+// What readdir's type alone tells: enough for every decision an
+// enumeration mask or a walk makes, when the entry is neither a link (whose
+// target decides) nor of a type the file system did not report.
+bool describeFromType(unsigned char dType, DirEntry& entry) {
+    switch (dType) {
+        case DT_REG:
+            entry.attributes = AttrArchive;
+            break;
+        case DT_DIR:
+            entry.attributes = AttrDirectory;
+            break;
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            entry.attributes = AttrSystem;
+            break;
+        default:
+            return false;
+    }
+    entry.size = 0;
+    return true;
+}
+
 class PosixDirectoryReader : public DirectoryReader {
   public:
-    PosixDirectoryReader(DIR* dir, bool isRoot) : dir_(dir) {
-        if (isRoot)
-            return;
+    PosixDirectoryReader(DIR* dir, bool isRoot, EntryDetail detail)
+        : dir_(dir), typeOnly_(detail == EntryDetail::TypeOnly) {
         struct stat st;
         const int fd = dirfd(dir_);
-        if (fstat(fd, &st) == 0)
-            dots_.push_back({QStringLiteral("."), AttrDirectory | readOnlyBit(st), 0});
+        if (fstat(fd, &st) != 0)
+            return;
+        identity_ = DirectoryIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        if (isRoot)
+            return;
+        dots_.push_back({QStringLiteral("."), AttrDirectory | readOnlyBit(st), 0});
         if (fstatat(fd, "..", &st, 0) == 0)
             dots_.push_back({QStringLiteral(".."), AttrDirectory | readOnlyBit(st), 0});
     }
@@ -86,7 +113,8 @@ class PosixDirectoryReader : public DirectoryReader {
                 continue;
             if (std::strchr(name, '\\'))
                 continue;  // no path of the program can name it
-            if (!describeEntry(fd, name, e->d_type, entry))
+            if (!(typeOnly_ && describeFromType(e->d_type, entry)) &&
+                !describeEntry(fd, name, e->d_type, entry))
                 continue;
             if (name[0] == '.')
                 entry.attributes |= AttrHidden;
@@ -96,8 +124,12 @@ class PosixDirectoryReader : public DirectoryReader {
         return false;
     }
 
+    std::optional<DirectoryIdentity> identity() const override { return identity_; }
+
   private:
     DIR* dir_;
+    bool typeOnly_;
+    std::optional<DirectoryIdentity> identity_;
     std::vector<DirEntry> dots_;
     size_t nextDot_ = 0;
 };
@@ -182,7 +214,8 @@ std::vector<Drive> PosixFileSystem::drives() const {
     return result;
 }
 
-std::unique_ptr<DirectoryReader> PosixFileSystem::openDirectory(const QString& dir) {
+std::unique_ptr<DirectoryReader> PosixFileSystem::openDirectory(const QString& dir,
+                                                                EntryDetail detail) {
     const std::optional<QByteArray> host = table_.toHost(dir);
     if (!host)
         return nullptr;
@@ -192,7 +225,7 @@ std::unique_ptr<DirectoryReader> PosixFileSystem::openDirectory(const QString& d
     // A root is where the path resolves to its own drive's root, so
     // "C:\a\.." is a root too.
     const DriveMapping* drive = table_.find(dir[0]);
-    return std::make_unique<PosixDirectoryReader>(d, *host == drive->hostRoot);
+    return std::make_unique<PosixDirectoryReader>(d, *host == drive->hostRoot, detail);
 }
 
 bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {

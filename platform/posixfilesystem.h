@@ -16,7 +16,11 @@ class PosixFileSystem : public FileSystem {
     explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem());
 
     std::vector<Drive> drives() const override;
-    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir) override;
+    // With EntryDetail::TypeOnly, regular files, directories and special
+    // files are told by readdir's type alone; only links and entries of an
+    // unreported type are looked up.
+    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir,
+                                                   EntryDetail detail = EntryDetail::Full) override;
     bool rename(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override;

@@ -11,9 +11,7 @@
 namespace nw {
 
 FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
-    : QAbstractListModel(parent), fs_(fs), collator_(locale) {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
+    : QAbstractListModel(parent), fs_(fs), collation_(locale) {}
 
 int FileList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
@@ -34,6 +32,9 @@ QString fileListText(const DirEntry& entry) {
 }
 
 bool FileList::reload() {
+    // The type set's bits 0 to 5 are the attribute mask the enumeration asks
+    // with; ftNormal keeps every entry the enumeration yields, without it an
+    // entry must carry one of the asked attributes.
     const quint32 attributeMask = fileTypes_ & 63;
     const bool normal = (fileTypes_ & FtNormal) != 0;
     QString base = directory_;
@@ -41,7 +42,8 @@ bool FileList::reload() {
         base += QLatin1Char('\\');
     }
 
-    std::vector<std::pair<QCollatorSortKey, QString>> found;
+    SortKeyArena keys(collation_);
+    std::vector<std::pair<SortKeyArena::Handle, QString>> found;
     bool readable = false;
     QSet<QString> seen;
     const QStringList patterns = mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -61,15 +63,18 @@ bool FileList::reload() {
                 }
                 seen.insert(text);
             }
-            found.emplace_back(collator_.sortKey(text), std::move(text));
+            found.emplace_back(keys.add(text), std::move(text));
         }
     }
     if (!readable) {
         Q_EMIT reloaded();
         return false;
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    // Handles grow in enumeration order: equal keys keep that order.
+    std::sort(found.begin(), found.end(), [&keys](const auto& a, const auto& b) {
+        const int c = keys.compare(a.first, b.first);
+        return c != 0 ? c < 0 : a.first < b.first;
+    });
     beginResetModel();
     entries_.clear();
     entries_.reserve(static_cast<qsizetype>(found.size()));

@@ -1,11 +1,12 @@
 #pragma once
 // The entries of one directory as the file list shows them: files by name,
 // directories as "[name]", the directory itself and its parent as "[.]" and
-// "[..]", sorted case-insensitively.
+// "[..]", sorted case-insensitively. A directory of 150,000 files costs one
+// key per entry and one sort.
+#include "platform/collation.h"
 #include "platform/filesystem.h"
 
 #include <QAbstractListModel>
-#include <QCollator>
 #include <QLocale>
 #include <QStringList>
 
@@ -51,7 +52,7 @@ class FileList : public QAbstractListModel {
 
   private:
     FileSystem& fs_;
-    QCollator collator_;
+    CaseInsensitiveCollation collation_;
     QString directory_;
     QString mask_ = QStringLiteral("*.*");
     quint32 fileTypes_ = kDefaultFileTypes;

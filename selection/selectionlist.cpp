@@ -5,9 +5,7 @@
 namespace nw {
 
 SelectionList::SelectionList(const QLocale& locale, QObject* parent)
-    : QAbstractListModel(parent), collator_(locale) {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
+    : QAbstractListModel(parent), collation_(locale), keys_(collation_) {}
 
 int SelectionList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
@@ -30,27 +28,67 @@ QStringList SelectionList::paths() const {
 }
 
 void SelectionList::add(const QString& path) {
-    Item item{path, collator_.sortKey(path)};
-    auto pos =
-        std::upper_bound(items_.begin(), items_.end(), item,
-                         [](const Item& a, const Item& b) { return a.key.compare(b.key) < 0; });
+    const SortKeyArena::Handle key = keys_.add(path);
+    auto pos = std::upper_bound(items_.begin(), items_.end(), key,
+                                [this](SortKeyArena::Handle k, const Item& item) {
+                                    return keys_.compare(k, item.key) < 0;
+                                });
     const int row = static_cast<int>(pos - items_.begin());
     beginInsertRows(QModelIndex(), row, row);
-    items_.insert(pos, std::move(item));
+    items_.insert(pos, Item{path, key});
     endInsertRows();
 }
 
 void SelectionList::assign(const QStringList& paths) {
+    SortKeyArena keys(collation_);
     std::vector<Item> items;
     items.reserve(static_cast<size_t>(paths.size()));
     for (const QString& path : paths) {
-        items.push_back(Item{path, collator_.sortKey(path)});
+        items.push_back(Item{path, keys.add(path)});
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.key.compare(b.key) < 0; });
+    // Handles grow in the order of adding, so they break ties stably without
+    // the extra buffer std::stable_sort would take. Input in order already
+    // (a file list in its own order, say) costs one pass.
+    const auto before = [&keys](const Item& a, const Item& b) {
+        const int c = keys.compare(a.key, b.key);
+        return c != 0 ? c < 0 : a.key < b.key;
+    };
+    if (!std::is_sorted(items.begin(), items.end(), before)) {
+        std::sort(items.begin(), items.end(), before);
+    }
+    replace(std::move(items), std::move(keys));
+}
+
+void SelectionList::assignInDepthOrder(const QStringList& paths) {
+    SortKeyArena keys(collation_);
+    std::vector<Item> items;
+    std::vector<std::pair<qsizetype, size_t>> order;  // depth, index
+    items.reserve(static_cast<size_t>(paths.size()));
+    order.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths) {
+        order.emplace_back(path.count(QLatin1Char('\\')), items.size());
+        items.push_back(Item{path, keys.add(path)});
+    }
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int c = keys.compare(items[a.second].key, items[b.second].key);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto& o : order) {
+        sorted.push_back(std::move(items[o.second]));
+    }
+    replace(std::move(sorted), std::move(keys));
+}
+
+void SelectionList::replace(std::vector<Item>&& items, SortKeyArena&& keys) {
     beginResetModel();
     items_ = std::move(items);
+    keys_.swap(keys);
     endResetModel();
+    // The old keys go with `keys` when the caller returns.
 }
 
 void SelectionList::clear() {
@@ -60,6 +98,7 @@ void SelectionList::clear() {
     beginResetModel();
     items_.clear();
     items_.shrink_to_fit();
+    keys_.clear();
     endResetModel();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The list of selected paths, always sorted case-insensitively in the user's
-// locale. Sort keys are computed once per entry, so adding one entry costs a
-// binary search and a bulk fill costs one sort, even with a million entries.
+// locale. Sort keys are computed once per entry and kept in one arena, so
+// adding one entry costs a binary search, a bulk fill costs one sort, and a
+// million entries stay small in memory.
+#include "platform/collation.h"
+
 #include <QAbstractListModel>
-#include <QCollator>
 #include <QLocale>
 #include <QStringList>
 #include <vector>
@@ -25,16 +27,25 @@ class SelectionList : public QAbstractListModel {
 
     // Inserts one path at its sorted place (after entries that compare equal).
     void add(const QString& path);
-    // Replaces the whole list by these paths, sorted.
+    // Replaces the whole list by these paths, sorted; equal ones keep their
+    // order.
     void assign(const QStringList& paths);
+    // Replaces the whole list by these paths in depth order: fewer
+    // backslashes first, the usual order among paths of the same depth. The
+    // order holds until the list is next replaced or emptied; add() during it
+    // places by the usual order only.
+    void assignInDepthOrder(const QStringList& paths);
     void clear();
 
   private:
     struct Item {
         QString path;
-        QCollatorSortKey key;
+        SortKeyArena::Handle key;
     };
-    QCollator collator_;
+    void replace(std::vector<Item>&& items, SortKeyArena&& keys);
+
+    CaseInsensitiveCollation collation_;
+    SortKeyArena keys_;
     std::vector<Item> items_;
 };
 

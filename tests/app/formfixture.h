@@ -1,5 +1,6 @@
 #pragma once
 #include "app/tform1.h"
+#include "common/printers.h"
 #include "platform/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,8 @@ inline void typeText(QWidget* widget, const QString& text) {
 inline const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
 
 // A window over an in-memory drive C: whose start directory is C:\F.
-class FormTest : public ::testing::Test {
-  protected:
-    FormTest() {
+struct FormEnv {
+    FormEnv() {
         fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
         fs.addDirectory(QStringLiteral("C:\\F"));
         fs.setStartDirectory(QStringLiteral("C:\\F"));
@@ -63,5 +63,7 @@ class FormTest : public ::testing::Test {
     FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15, 16), Qt::UTC)};
     std::unique_ptr<TForm1> form_;
 };
+
+class FormTest : public ::testing::Test, public FormEnv {};
 
 }  // namespace nw::test

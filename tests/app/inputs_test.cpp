@@ -168,8 +168,8 @@ TEST_F(InputsTest, ExampleFollowsSettingsAndSelection) {
     TForm1& f = form();
     EXPECT_EQ(f.namealt->text(), QString());
     EXPECT_EQ(f.nameneu->text(), QString());
-    select({"b.jpg", "IMG_1.JPG"});
-    EXPECT_EQ(f.namealt->text(), QStringLiteral("IMG_1.JPG"));
+    select({"IMG_1.JPG", "b.jpg"});
+    EXPECT_EQ(f.namealt->text(), QStringLiteral("b.jpg"));
     EXPECT_EQ(f.nameneu->text(), QStringLiteral("0001.jpg"));
     typeInto(f.zusatz, QStringLiteral("Urlaub "));
     EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub 0001.jpg"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "batch/reporter.h"
+#include "common/printers.h"
 
 #include <QStringList>
 #include <vector>

@@ -121,9 +121,25 @@ TEST_F(EnumerateEntriesTest, UnopenableDirectories) {
         SCOPED_TRACE(pattern.toStdString());
         EnumerateEntries walk(fs, pattern, AttrDirectory);
         EXPECT_FALSE(walk.opened());
+        EXPECT_FALSE(walk.identity().has_value());
         DirEntry entry;
         EXPECT_FALSE(walk.next(entry));
     }
+}
+
+TEST_F(EnumerateEntriesTest, TellsTheIdentityOfTheOpenDirectory) {
+    for (const QString& dir : {u"C:"_s, u"C:\\fotos"_s, u"C:\\fotos\\sub.jpg"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        const auto id = fs.openDirectory(dir)->identity();
+        ASSERT_TRUE(id.has_value());
+        // Whatever the pattern, mask or detail: it is the directory's.
+        EXPECT_EQ(EnumerateEntries(fs, dir + u"\\*.*"_s, 0).identity(), id);
+        EXPECT_EQ(
+            EnumerateEntries(fs, dir + u"\\x?"_s, AttrDirectory, EntryDetail::TypeOnly).identity(),
+            id);
+    }
+    EXPECT_NE(EnumerateEntries(fs, u"C:\\*.*"_s, 0).identity(),
+              EnumerateEntries(fs, u"C:\\fotos\\*.*"_s, 0).identity());
 }
 
 }  // namespace

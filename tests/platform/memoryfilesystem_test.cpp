@@ -86,6 +86,40 @@ TEST_F(MemoryFileSystemTest, RenameMovesTheWholeSubtreeAndKeepsItsPlace) {
     EXPECT_EQ(fs.renameCalls(), 1);
 }
 
+// The walks tell directories apart by identity, so it must be one per node
+// and follow a node through renames of itself or of a directory above it.
+TEST_F(MemoryFileSystemTest, EachDirectoryHasAnIdentityThatRenamesKeep) {
+    const auto identity = [this](const QString& dir) -> std::optional<DirectoryIdentity> {
+        auto reader = fs.openDirectory(dir);
+        if (!reader)
+            return std::nullopt;
+        return reader->identity();
+    };
+    fs.addDirectory(u"C:\\a\\b\\b"_s);  // same name, other node
+    const Names dirs{u"C:"_s, u"C:\\a"_s, u"C:\\a\\b"_s, u"C:\\a\\b\\b"_s};
+    std::vector<DirectoryIdentity> before;
+    for (const QString& dir : dirs) {
+        const auto id = identity(dir);
+        ASSERT_TRUE(id.has_value()) << dir.toStdString();
+        for (const DirectoryIdentity& other : before)
+            EXPECT_NE(*id, other) << dir.toStdString();
+        before.push_back(*id);
+    }
+    // Spelling does not matter, the node does.
+    EXPECT_EQ(identity(u"c:\\a\\"_s), before[1]);
+
+    ASSERT_TRUE(fs.rename(u"C:\\a"_s, u"C:\\x"_s));
+    ASSERT_TRUE(fs.rename(u"C:\\x\\b\\b"_s, u"C:\\x\\b\\y"_s));
+    EXPECT_EQ(identity(u"C:\\x"_s), before[1]);
+    EXPECT_EQ(identity(u"C:\\x\\b"_s), before[2]);
+    EXPECT_EQ(identity(u"C:\\x\\b\\y"_s), before[3]);
+
+    // A directory made where another was is another directory.
+    fs.remove(u"C:\\x\\b\\y"_s);
+    fs.addDirectory(u"C:\\x\\b\\y"_s);
+    EXPECT_NE(identity(u"C:\\x\\b\\y"_s), before[3]);
+}
+
 TEST_F(MemoryFileSystemTest, RenameFailsWithoutChangingAnything) {
     const struct {
         QString from, to;

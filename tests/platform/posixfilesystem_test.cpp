@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,10 +65,22 @@ class PosixFileSystemTest : public ::testing::Test {
         return QByteArray(buffer, n < 0 ? 0 : qsizetype(n));
     }
 
+    void makeSocket(const QByteArray& relative) {
+        const QByteArray path = host(relative);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path) << path.constData();
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);  // the socket file stays
+    }
+
     // Every entry of a directory in the order given.
-    std::vector<DirEntry> list(const QString& dir) {
+    std::vector<DirEntry> list(const QString& dir, EntryDetail detail = EntryDetail::Full) {
         std::vector<DirEntry> entries;
-        auto reader = fs->openDirectory(dir);
+        auto reader = fs->openDirectory(dir, detail);
         EXPECT_NE(reader, nullptr) << dir.toStdString();
         if (!reader)
             return entries;
@@ -74,9 +89,9 @@ class PosixFileSystemTest : public ::testing::Test {
             entries.push_back(entry);
         return entries;
     }
-    std::map<QString, DirEntry> byName(const QString& dir) {
+    std::map<QString, DirEntry> byName(const QString& dir, EntryDetail detail = EntryDetail::Full) {
         std::map<QString, DirEntry> result;
-        for (const DirEntry& e : list(dir))
+        for (const DirEntry& e : list(dir, detail))
             result[e.name] = e;
         return result;
     }
@@ -148,6 +163,105 @@ TEST_F(PosixFileSystemTest, DotsComeFirstBelowARoot) {
         for (const DirEntry& e : list(dir))
             EXPECT_TRUE(e.name != u"."_s && e.name != u".."_s);
     }
+}
+
+// The walks ask for types only: every word a mask or a walk decides on must
+// come out as with full detail; only read-only and the size may be left out,
+// and links are still followed to what they lead to.
+TEST_F(PosixFileSystemTest, TypeOnlyDetailKeepsWhatMasksDecideOn) {
+    makeDir("d");
+    makeDir("d/sub");
+    makeDir("d/rodir");
+    makeDir("d/.hiddendir");
+    makeFile("d/f.txt", "hello");
+    makeFile("d/ro.txt", "abc");
+    makeFile("d/.x", "12");
+    ASSERT_EQ(::chmod(host("d/ro.txt").constData(), 0444), 0);
+    ASSERT_EQ(::chmod(host("d/rodir").constData(), 0555), 0);
+    ASSERT_EQ(::mkfifo(host("d/pipe").constData(), 0644), 0);
+    makeSocket("d/sock");
+    ASSERT_EQ(::symlink("nowhere", host("d/dangling").constData()), 0);
+    ASSERT_EQ(::symlink("sub", host("d/linkdir").constData()), 0);
+    ASSERT_EQ(::symlink("rodir", host("d/.linkrodir").constData()), 0);
+    ASSERT_EQ(::symlink("f.txt", host("d/linkfile").constData()), 0);
+    ASSERT_EQ(::symlink("loop", host("d/loop").constData()), 0);
+
+    // Local Linux file systems report each entry's type, so regular files and
+    // directories are never looked up with TypeOnly: no read-only bit.
+    const struct {
+        QString name;
+        quint32 full;
+        qint64 size;
+        quint32 typeOnly;
+    } expected[] = {
+        {u"sub"_s, 16, 0, 16},     {u"rodir"_s, 17, 0, 16},      {u".hiddendir"_s, 18, 0, 18},
+        {u"f.txt"_s, 32, 5, 32},   {u"ro.txt"_s, 33, 3, 32},     {u".x"_s, 34, 2, 34},
+        {u"pipe"_s, 4, 0, 4},      {u"sock"_s, 4, 0, 4},         {u"dangling"_s, 4, 0, 4},
+        {u"linkdir"_s, 16, 0, 16}, {u".linkrodir"_s, 19, 0, 19}, {u"linkfile"_s, 32, 5, 32},
+        {u"loop"_s, 4, 0, 4},
+    };
+    for (const QString& dir : {u"D:\\d"_s, u"D:\\d\\rodir"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        const auto full = list(dir, EntryDetail::Full);
+        const auto typeOnly = list(dir, EntryDetail::TypeOnly);
+        ASSERT_EQ(full.size(), typeOnly.size());
+        ASSERT_GE(full.size(), 2u);
+        // The dots carry their whole words either way ("." of rodir is 17).
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(typeOnly[i].name, full[i].name);
+            EXPECT_EQ(typeOnly[i].attributes, full[i].attributes) << full[i].name.toStdString();
+        }
+        for (size_t i = 2; i < full.size(); ++i) {
+            SCOPED_TRACE(full[i].name.toStdString());
+            EXPECT_EQ(typeOnly[i].name, full[i].name);  // same order too
+            EXPECT_EQ(typeOnly[i].attributes & ~quint32(AttrReadOnly),
+                      full[i].attributes & ~quint32(AttrReadOnly));
+        }
+    }
+    EXPECT_EQ(list(u"D:\\d\\rodir"_s, EntryDetail::TypeOnly)[0].attributes, 17u);
+
+    const auto full = byName(u"D:\\d"_s, EntryDetail::Full);
+    const auto typeOnly = byName(u"D:\\d"_s, EntryDetail::TypeOnly);
+    EXPECT_EQ(full.size(), std::size(expected) + 2);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        ASSERT_TRUE(full.count(e.name) && typeOnly.count(e.name));
+        EXPECT_EQ(full.at(e.name).attributes, e.full);
+        EXPECT_EQ(full.at(e.name).size, e.size);
+        EXPECT_EQ(typeOnly.at(e.name).attributes, e.typeOnly);
+    }
+}
+
+// The walks' guard against entering a directory twice: the identity is the
+// directory's own, however the path reaches it.
+TEST_F(PosixFileSystemTest, DirectoryIdentityIsTheHostsDeviceAndInode) {
+    makeDir("a");
+    makeDir("a/b");
+    makeDir("c");
+    ASSERT_EQ(::symlink("../a", host("c/zu_a").constData()), 0);
+    ASSERT_EQ(::symlink(host("a/b").constData(), host("tief").constData()), 0);
+    const auto hostIdentity = [this](const QByteArray& relative) {
+        struct stat st {};
+        EXPECT_EQ(::stat(host(relative).constData(), &st), 0) << relative.constData();
+        return DirectoryIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    };
+    const struct {
+        QString dir;
+        QByteArray host;
+    } cases[] = {
+        {u"D:"_s, ""},           {u"D:\\a"_s, "a"},      {u"D:\\a\\b\\"_s, "a/b"},
+        {u"D:\\c\\zu_a"_s, "a"}, {u"D:\\tief"_s, "a/b"}, {u"D:\\a\\b\\.."_s, "a"},
+        {u"D:\\c"_s, "c"},
+    };
+    for (const auto& c : cases) {
+        for (const EntryDetail detail : {EntryDetail::Full, EntryDetail::TypeOnly}) {
+            SCOPED_TRACE(c.dir.toStdString());
+            auto reader = fs->openDirectory(c.dir, detail);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->identity(), hostIdentity(c.host));
+        }
+    }
+    EXPECT_NE(fs->openDirectory(u"D:\\a"_s)->identity(), fs->openDirectory(u"D:\\c"_s)->identity());
 }
 
 TEST_F(PosixFileSystemTest, NamesWithABackslashAreNotListed) {
@@ -317,6 +431,42 @@ TEST_F(PosixFileSystemTest, LastWriteTimeSkipsWhatItMustNotTouch) {
     ASSERT_EQ(::stat(host("ro.txt").constData(), &after[1]), 0);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(after[i].st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+}
+
+TEST_F(PosixFileSystemTest, LastWriteTimeOfAVanishedFileFailsWithoutMakingIt) {
+    makeFile("gone.txt");
+    ASSERT_EQ(::unlink(host("gone.txt").constData()), 0);
+    EXPECT_FALSE(fs->setLastWriteTime(u"D:\\gone.txt"_s, 86'400'000));
+    EXPECT_FALSE(exists("gone.txt"));
+}
+
+TEST_F(PosixFileSystemTest, LastWriteTimeGoesThroughLinksToFiles) {
+    makeFile("target.txt");
+    ASSERT_EQ(::symlink("target.txt", host("link.txt").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.txt", host("dangling.txt").constData()), 0);
+    EXPECT_TRUE(fs->setLastWriteTime(u"D:\\link.txt"_s, 1'589'666'400'000));
+    struct stat st;
+    ASSERT_EQ(::stat(host("target.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'589'666'400);
+    EXPECT_FALSE(fs->setLastWriteTime(u"D:\\dangling.txt"_s, 1'589'666'400'000));
+    EXPECT_FALSE(exists("nowhere.txt"));
+}
+
+// The one file handle is closed before the next entry, whether the time
+// was set or not.
+TEST_F(PosixFileSystemTest, LastWriteTimeLeavesNoDescriptorOpen) {
+    makeFile("f.txt");
+    makeFile("ro.txt");
+    ASSERT_EQ(::chmod(host("ro.txt").constData(), 0444), 0);
+    auto openDescriptors = [] {
+        return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, 1'000 * i));
+        EXPECT_FALSE(fs->setLastWriteTime(u"D:\\ro.txt"_s, 1'000 * i));
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(PosixFileSystemTest, StartDirectoryIsTheWorkingDirectoryAsADrivePath) {

@@ -20,6 +20,8 @@ class FileListTest : public ::testing::Test {
         fs.addFile(QStringLiteral("C:\\Post\\s.sys"), AttrArchive | AttrSystem);
         fs.addFile(QStringLiteral("C:\\Post\\ro.txt"), AttrReadOnly);
         fs.addDirectory(QStringLiteral("C:\\Post\\Sub"));
+        fs.addDirectory(QStringLiteral("C:\\Post\\.versteckt"), AttrDirectory | AttrHidden);
+        fs.addDirectory(QStringLiteral("C:\\Post\\Sys"), AttrDirectory | AttrSystem);
         list.setDirectory(QStringLiteral("C:\\Post"));
     }
     MemoryFileSystem fs;
@@ -34,7 +36,13 @@ TEST_F(FileListTest, TypeSetsChooseWhatIsShown) {
     const Case cases[] = {
         {108, {"A.jpg", "b.txt", "ro.txt", "s.sys"}},
         {110, {"A.jpg", "b.txt", "h.txt", "ro.txt", "s.sys"}},
-        {124, {"[.]", "[..]", "A.jpg", "b.txt", "ro.txt", "s.sys", "[Sub]"}},
+        {124, {"[.]", "[..]", "A.jpg", "b.txt", "ro.txt", "s.sys", "[Sub]", "[Sys]"}},
+        {126,
+         {"[.]", "[..]", "A.jpg", "b.txt", "h.txt", "ro.txt", "s.sys", "[Sub]", "[Sys]",
+          "[.versteckt]"}},
+        // Without ftNormal an entry must carry one of the asked attributes.
+        {AttrReadOnly, {"ro.txt"}},
+        {AttrHidden, {"h.txt"}},
     };
     for (const Case& c : cases) {
         list.setFileTypes(c.types);
@@ -46,6 +54,26 @@ TEST_F(FileListTest, TypeSetsChooseWhatIsShown) {
                   QSet<QString>(sorted.begin(), sorted.end()))
             << c.types;
     }
+}
+
+TEST_F(FileListTest, OrderIsCaseInsensitiveCollation) {
+    fs.addFile(QStringLiteral("C:\\Post\\Zeta.txt"));
+    fs.addFile(QStringLiteral("C:\\Post\\alpha.txt"));
+    list.setFileTypes(126);
+    ASSERT_TRUE(list.reload());
+    // The C locale: code points after case folding, so brackets come before
+    // letters and "Zeta" after "alpha" whatever the case.
+    EXPECT_EQ(list.entries(),
+              (QStringList{"[..]", "[.]", "[.versteckt]", "[Sub]", "[Sys]", "A.jpg", "alpha.txt",
+                           "b.txt", "h.txt", "ro.txt", "s.sys", "Zeta.txt"}));
+
+    // A user's locale: umlauts among their letters.
+    fs.addFile(QStringLiteral("C:\\Post\\\u00c4pfel.txt"));
+    FileList german{fs, QLocale(QLocale::German, QLocale::Germany)};
+    german.setDirectory(QStringLiteral("C:\\Post"));
+    ASSERT_TRUE(german.reload());
+    EXPECT_EQ(german.entries(), (QStringList{"A.jpg", "alpha.txt", "\u00c4pfel.txt", "b.txt",
+                                             "ro.txt", "s.sys", "Zeta.txt"}));
 }
 
 TEST_F(FileListTest, SortsIgnoringCaseAndListsMultiPatternMatchesOnce) {

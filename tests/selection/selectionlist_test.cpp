@@ -65,3 +65,45 @@ TEST(SelectionList, ClearEmptiesAndModelReportsRows) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(SelectionList, IgnoresCaseInTheCLocaleToo) {
+    SelectionList list{QLocale::c()};
+    list.assign({u"C:\\Zeta"_s, u"C:\\beta"_s, u"C:\\Alpha"_s, u"C:\\\u00dcber"_s});
+    EXPECT_EQ(list.paths(),
+              (QStringList{u"C:\\Alpha"_s, u"C:\\beta"_s, u"C:\\Zeta"_s, u"C:\\\u00dcber"_s}));
+    list.add(u"c:\\ALPHA"_s);  // after the entry it equals
+    list.add(u"C:\\gamma"_s);
+    EXPECT_EQ(list.paths(), (QStringList{u"C:\\Alpha"_s, u"c:\\ALPHA"_s, u"C:\\beta"_s,
+                                         u"C:\\gamma"_s, u"C:\\Zeta"_s, u"C:\\\u00dcber"_s}));
+}
+
+TEST(SelectionList, EqualPathsKeepTheOrderTheyCameIn) {
+    SelectionList list{QLocale(QLocale::German, QLocale::Germany)};
+    const QStringList paths{u"D:\\b.txt"_s, u"D:\\A.txt"_s, u"D:\\B.TXT"_s,
+                            u"D:\\a.txt"_s, u"D:\\B.txt"_s, u"D:\\a.TXT"_s};
+    list.assign(paths);
+    EXPECT_EQ(list.paths(), (QStringList{u"D:\\A.txt"_s, u"D:\\a.txt"_s, u"D:\\a.TXT"_s,
+                                         u"D:\\b.txt"_s, u"D:\\B.TXT"_s, u"D:\\B.txt"_s}));
+    // Input already in order is taken as it stands.
+    list.assign(list.paths());
+    EXPECT_EQ(list.at(1), u"D:\\a.txt"_s);
+}
+
+TEST(SelectionList, DepthOrderPutsShallowPathsFirst) {
+    SelectionList list{QLocale(QLocale::German, QLocale::Germany)};
+    list.assignInDepthOrder(
+        {u"E:\\b\\c"_s, u"E:\\\u00e4"_s, u"E:\\B"_s, u"E:\\a\\z"_s, u"E:\\a"_s, u"E:\\c"_s});
+    EXPECT_EQ(list.paths(), (QStringList{u"E:\\a"_s, u"E:\\\u00e4"_s, u"E:\\B"_s, u"E:\\c"_s,
+                                         u"E:\\a\\z"_s, u"E:\\b\\c"_s}));
+    // The next bulk fill sorts as usual again.
+    list.assign({u"E:\\b\\c"_s, u"E:\\c"_s});
+    EXPECT_EQ(list.paths(), (QStringList{u"E:\\b\\c"_s, u"E:\\c"_s}));
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,0 +1,76 @@
+#pragma once
+// The order of the user's locale that ignores letter case, as a platform
+// service like the locale's formats, and as compact byte keys: two texts
+// compare like their keys compared bytewise. Keys are what make sorting a
+// million paths affordable; they are held in one arena instead of one heap
+// object per entry.
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace nw {
+
+class CaseInsensitiveCollation {
+  public:
+    explicit CaseInsensitiveCollation(const QLocale& locale);
+    ~CaseInsensitiveCollation();
+    CaseInsensitiveCollation(const CaseInsensitiveCollation&) = delete;
+    CaseInsensitiveCollation& operator=(const CaseInsensitiveCollation&) = delete;
+
+    // Appends the key of text to out.
+    void appendKey(QStringView text, std::vector<unsigned char>& out) const;
+    // Negative, zero or positive as a sorts before, with or after b.
+    int compare(QStringView a, QStringView b) const;
+
+  private:
+    struct Icu;
+    std::unique_ptr<Icu> icu_;  // empty for the C locale: case-folded code points
+};
+
+// Keys of many texts in one growing arena. A key is named by a handle that
+// also grows with every key added, so handles give the order of adding.
+class SortKeyArena {
+  public:
+    using Handle = quint64;
+
+    explicit SortKeyArena(const CaseInsensitiveCollation& collation) : collation_(&collation) {}
+
+    Handle add(QStringView text);
+    // Bytewise order of the keys; equal keys compare equal.
+    int compare(Handle a, Handle b) const {
+        const unsigned char* ka = key(a);
+        const unsigned char* kb = key(b);
+        const quint32 la = length(ka);
+        const quint32 lb = length(kb);
+        const int c = std::memcmp(ka + sizeof(quint32), kb + sizeof(quint32), la < lb ? la : lb);
+        return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+    }
+    void clear();
+    void swap(SortKeyArena& other) noexcept;
+    size_t bytes() const;
+
+  private:
+    static constexpr size_t kChunkSize = size_t(1) << 20;
+    const unsigned char* key(Handle h) const {
+        return chunks_[size_t(h >> 32)].data.get() + (h & 0xffffffffu);
+    }
+    static quint32 length(const unsigned char* k) {
+        quint32 n;
+        std::memcpy(&n, k, sizeof n);
+        return n;
+    }
+    struct Chunk {
+        std::unique_ptr<unsigned char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    const CaseInsensitiveCollation* collation_;
+    std::vector<Chunk> chunks_;
+    std::vector<unsigned char> scratch_;
+};
+
+}  // namespace nw

@@ -1,0 +1,90 @@
+#include "selection/fileselection.h"
+
+#include "selection/texts.h"
+
+#include <algorithm>
+
+namespace nw {
+
+std::optional<QString> FileListEntryPath(const QString& currentDirectory,
+                                         const QString& entryText) {
+    if (entryText == u"[.]" || entryText == u"[..]")
+        return std::nullopt;
+    QString path = currentDirectory;
+    path += QLatin1Char('\\');
+    if (entryText.size() >= 2 && entryText.startsWith(QLatin1Char('[')) &&
+        entryText.endsWith(QLatin1Char(']')))
+        path += QStringView(entryText).sliced(1, entryText.size() - 2);
+    else
+        path += entryText;
+    return path;
+}
+
+QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries,
+                               std::span<const int> rows) {
+    QStringList paths;
+    paths.reserve(qsizetype(rows.size()));
+    for (int row : rows) {
+        if (row < 0 || row >= entries.size())
+            continue;
+        if (std::optional<QString> path = FileListEntryPath(currentDirectory, entries[row]))
+            paths.append(std::move(*path));
+    }
+    return paths;
+}
+
+QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries) {
+    QStringList paths;
+    paths.reserve(entries.size());
+    for (const QString& entry : entries) {
+        if (std::optional<QString> path = FileListEntryPath(currentDirectory, entry))
+            paths.append(std::move(*path));
+    }
+    return paths;
+}
+
+std::vector<int> CyclicPositions(int step, int entryCount) {
+    std::vector<int> rows;
+    if (step <= 0 || entryCount <= 0)
+        return rows;
+    rows.reserve(size_t((entryCount - 1) / step + 1));
+    // A wide step must not overflow past the last row.
+    for (qint64 row = 0; row < entryCount; row += step)
+        rows.push_back(int(row));
+    return rows;
+}
+
+QString WidenCounterExample(const QString& example, qsizetype count) {
+    qsizetype width = 0;
+    if (count >= 10000 && count < 100000)
+        width = 5;
+    else if (count >= 100000 && count < 1000000)
+        width = 6;
+    if (example.size() >= width)
+        return example;
+    // At most the zeros the original four-digit default lacks.
+    const qsizetype zeros = std::min(width - example.size(), width - 4);
+    return QString(zeros, QLatin1Char('0')) + example;
+}
+
+QString SelectionCountText(qsizetype n) {
+    if (n == 1)
+        return QStringLiteral("--- 1 Datei markiert ---");
+    return QStringLiteral(" --- %1 Dateien markiert ---").arg(n);
+}
+
+QString CyclicCountCaption(qsizetype n) {
+    if (n == 1)
+        return kProgramTitle + QStringLiteral(" --- 1 Datei markiert ---");
+    return kProgramTitle + QStringLiteral(" --- %1 Dateien markiert ---").arg(n);
+}
+
+QString SubdirectoryCountCaption(qsizetype n) {
+    return kProgramTitle + QStringLiteral(" --- %1 Verzeichnisse markiert ---").arg(n);
+}
+
+QString FoundFilesCaption(qsizetype n) {
+    return kProgramTitle + QStringLiteral(" --- %1 Dateien markiert ---").arg(n);
+}
+
+}  // namespace nw

@@ -1,0 +1,36 @@
+#pragma once
+// Turning file list entries into selection paths: by hand, all at once and
+// every N-th entry.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace nw {
+
+// The path a file list entry stands for. "[.]" and "[..]" stand for none; a
+// text in square brackets is a directory and loses them; anything else is a
+// file name. A drive alone ("E:") gives "E:\name".
+std::optional<QString> FileListEntryPath(const QString& currentDirectory, const QString& entryText);
+
+// The paths of the given rows of the file list, in row order, skipping the
+// entries that stand for none.
+QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries,
+                               std::span<const int> rows);
+// The same for every entry (Ctrl+A).
+QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries);
+
+// Rows selected by the cyclic selection with the step N over entryCount rows:
+// 0, N, 2N, ... below entryCount. A step of 0 or below selects nothing.
+std::vector<int> CyclicPositions(int step, int entryCount);
+
+// The counter example after a selection by hand of `count` entries: from
+// 10,000 entries on it needs five digits, from 100,000 six; below 10,000 and
+// from 1,000,000 on it is left alone. Zeros go in front only as far as the
+// width is missing (one for five digits, two for six at most), so an example
+// that is wide enough already stays as it is.
+QString WidenCounterExample(const QString& example, qsizetype count);
+
+}  // namespace nw

@@ -1,0 +1,157 @@
+#include "app/formfixture.h"
+
+#include <QTest>
+#include <QTreeView>
+
+namespace nw {
+namespace {
+
+using test::FormTest;
+
+class SelectionWindowTest : public FormTest {
+  protected:
+    void SetUp() override {
+        fs.addDrive(QLatin1Char('D'), DriveType::CdRom);
+        fs.addDirectory(QStringLiteral("D:\\Daten"));
+        fs.addDirectory(QStringLiteral("D:\\Daten\\Fotos"));
+        fs.addDirectory(QStringLiteral("D:\\Daten\\.cache"), AttrDirectory | AttrHidden);
+        for (const char* name : {"b.jpg", "a.jpg", "c.txt"}) {
+            fs.addFile(QStringLiteral("D:\\Daten\\Fotos\\") + QString::fromUtf8(name));
+        }
+        for (int i = 0; i < 10; ++i) {
+            fs.addFile(QStringLiteral("C:\\F\\f%1.txt").arg(i));
+        }
+        TForm1& f = form();
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    }
+    QModelIndex node(const QStringList& labels) {
+        QTreeView* tree = form().TreeView1;
+        QModelIndex parent;
+        for (const QString& label : labels) {
+            const QAbstractItemModel* model = tree->model();
+            QModelIndex found;
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                if (model->index(r, 0, parent).data().toString() == label) {
+                    found = model->index(r, 0, parent);
+                }
+            }
+            if (!found.isValid()) {
+                return {};
+            }
+            tree->expand(found);
+            parent = found;
+        }
+        return parent;
+    }
+};
+
+TEST_F(SelectionWindowTest, DriveTreeAndChoosingANode) {
+    TForm1& f = form();
+    const QAbstractItemModel* model = f.TreeView1->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("C:"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("D:"));
+    // Each unread node has one placeholder child.
+    EXPECT_EQ(model->rowCount(model->index(1, 0)), 1);
+
+    f.CheckBox1->setChecked(true);
+    select({"f1.txt"});
+    f.sbar->setPanelText(0, QStringLiteral("alt"));
+    f.sbar->setPanelText(1, QStringLiteral("alt"));
+    f.SpinEdit1->setValue(2);
+    const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
+    ASSERT_TRUE(fotos.isValid());
+    // Hidden directories never appear.
+    EXPECT_EQ(model->rowCount(fotos.parent()), 1);
+    f.TreeView1->setCurrentIndex(fotos);
+    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl (D:\\Daten\\Fotos\\)"));
+    EXPECT_EQ(f.CurrentDirectory(), QStringLiteral("D:\\Daten\\Fotos"));
+    EXPECT_EQ(f.fileList().entries(), (QStringList{"a.jpg", "b.jpg", "c.txt"}));
+    EXPECT_TRUE(f.selection().isEmpty());
+    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_EQ(f.sbar->panelText(1), QString());
+    EXPECT_EQ(f.SpinEdit1->value(), 0);
+    EXPECT_EQ(f.windowTitle(), test::kTitle);
+    EXPECT_EQ(f.zusatz->text(), QStringLiteral("Fotos "));
+}
+
+TEST_F(SelectionWindowTest, CtrlAFromATextFieldSelectsEverything) {
+    TForm1& f = form();
+    f.zusatz->setText(QStringLiteral("abc"));
+    f.zusatz->setFocus();
+    QTest::keyClick(f.zusatz, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.selection().count(), 10);
+    EXPECT_EQ(f.selection().at(0), QStringLiteral("C:\\F\\f0.txt"));
+    EXPECT_EQ(f.FileListBox1->selectionModel()->selectedRows().size(), 10);
+    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral(" --- 10 Dateien markiert ---"));
+    // The keystroke did nothing else in the field.
+    EXPECT_EQ(f.zusatz->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(f.zusatz->hasSelectedText());
+}
+
+TEST_F(SelectionWindowTest, SelectAllButtonAndClickAfterCyclicSelection) {
+    TForm1& f = form();
+    QTest::mouseClick(f.allemarkieren, Qt::LeftButton);
+    EXPECT_EQ(f.SpinEdit1->value(), 1);
+    EXPECT_EQ(f.selection().count(), 10);
+    EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 10 Dateien markiert ---"));
+
+    f.SpinEdit1->setValue(3);
+    EXPECT_EQ(f.selection().paths(),
+              (QStringList{"C:\\F\\f0.txt", "C:\\F\\f3.txt", "C:\\F\\f6.txt", "C:\\F\\f9.txt"}));
+    EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 4 Dateien markiert ---"));
+
+    // A click on one entry ends the cyclic selection.
+    const QRect row = f.FileListBox1->visualRect(f.FileListBox1->model()->index(1, 0));
+    QTest::mouseClick(f.FileListBox1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(f.SpinEdit1->value(), 0);
+    EXPECT_EQ(f.windowTitle(), test::kTitle);
+    EXPECT_EQ(f.selection().paths(), QStringList{"C:\\F\\f1.txt"});
+    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("--- 1 Datei markiert ---"));
+}
+
+TEST_F(SelectionWindowTest, ViewOptionsChooseTypeSets) {
+    TForm1& f = form();
+    EXPECT_EQ(f.fileList().fileTypes(), 108u);
+    f.verstecktedateienanzeigen->trigger();
+    EXPECT_EQ(f.fileList().fileTypes(), 110u);
+    f.verzeichnisseanzeigen->trigger();
+    EXPECT_EQ(f.fileList().fileTypes(), 126u);
+    f.verstecktedateienanzeigen->trigger();
+    EXPECT_EQ(f.fileList().fileTypes(), 124u);
+    EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("[..]")));
+    f.verzeichnisseanzeigen->trigger();
+    EXPECT_EQ(f.fileList().fileTypes(), 108u);
+}
+
+TEST_F(SelectionWindowTest, FilterChangeEmptiesSelectionOnly) {
+    TForm1& f = form();
+    fs.addFile(QStringLiteral("C:\\F\\x.jpg"));
+    f.ApplicationActivate();
+    select({"f1.txt"});
+    f.sbar->setPanelText(1, QStringLiteral("zahl"));
+    f.FilterComboBox1->setCurrentIndex(2);
+    Q_EMIT f.FilterComboBox1->activated(2);
+    EXPECT_TRUE(f.selection().isEmpty());
+    EXPECT_EQ(f.fileList().entries(), QStringList{"x.jpg"});
+    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("zahl"));
+}
+
+TEST_F(SelectionWindowTest, RecursiveCommandsUseTheShownDirectory) {
+    TForm1& f = form();
+    fs.addDirectory(QStringLiteral("C:\\F\\sub"));
+    fs.addFile(QStringLiteral("C:\\F\\sub\\deep.txt"));
+    // No node chosen yet: the walks start at the directory the file list shows.
+    f.AlleDateieninallenUnterverzeichnissenmarkieren1->trigger();
+    EXPECT_EQ(f.selection().count(), 11);
+    EXPECT_TRUE(f.selection().paths().contains(QStringLiteral("C:\\F\\sub\\deep.txt")));
+    EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 11 Dateien markiert ---"));
+    f.AlleUnterverzeichnissemarkieren1->trigger();
+    EXPECT_EQ(f.selection().paths(), QStringList{"C:\\F\\sub"});
+    EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 1 Verzeichnisse markiert ---"));
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,0 +1,18 @@
+#pragma once
+// Readable failure output for Qt strings.
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& s : list) {
+        *os << " \"" << s.toStdString() << '"';
+    }
+    *os << " }";
+}
+QT_END_NAMESPACE

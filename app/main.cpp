@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -30,6 +31,12 @@ int main(int argc, char* argv[]) {
     nw::PosixFileSystem fs;
     nw::Clock clock;
     nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system()});
+    // The window opens centred on the desktop.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = form.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        form.move(frame.topLeft());
+    }
     form.show();
     return app.exec();
 }

@@ -126,6 +126,7 @@ TForm1::~TForm1() {
 void TForm1::buildControls() {
     client = new QWidget(this);
     setCentralWidget(client);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     GroupBox2 = new QGroupBox(texts::kFrameCaptionStart, client);
     TreeView1 = new DriveTreeView(GroupBox2);
@@ -154,6 +155,12 @@ void TForm1::buildControls() {
     ListBox1->setModel(selection_);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        // The selection list sits on the menu colour, like the example lines.
+        QPalette palette = ListBox1->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        ListBox1->setPalette(palette);
+    }
 
     Gauge1 = new Gauge(client);
     sbar = new StatusBar(client);
@@ -223,12 +230,14 @@ void TForm1::buildControls() {
     GroupBox5->setGeometry(0, 131, 249, 96);
     namealt = new QLabel(GroupBox5);
     namealt->setStyleSheet(QStringLiteral("color: blue"));
+    namealt->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
     namealt->setGeometry(6, 14, 230, 32);
     namealt->setWordWrap(true);
     Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
     Label10->move(5, 45);
     nameneu = new QLabel(GroupBox5);
     nameneu->setStyleSheet(QStringLiteral("color: red"));
+    nameneu->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
     nameneu->setGeometry(6, 59, 230, 32);
     nameneu->setWordWrap(true);
 
@@ -301,10 +310,19 @@ void TForm1::buildControls() {
     SpeedButton2->setAutoRaise(true);
     SpeedButton2->setToolTip(QStringLiteral("Änderungen anwenden"));
     SpeedButton2->setGeometry(3, 3, 126, 60);
+    SpeedButton2->setIcon(pictures::apply());
+    SpeedButton2->setIconSize(QSize(31, 32));
+    // The apply button takes no focus, so a picker keeps its focus (and its
+    // pending guard) while the batch runs.
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
     SpeedButton1 = new QToolButton(Panel1);
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolTip(QStringLiteral("Programm beenden"));
     SpeedButton1->setGeometry(129, 3, 126, 60);
+    SpeedButton1->setIcon(pictures::quit());
+    SpeedButton1->setIconSize(QSize(34, 33));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    allemarkieren->setFocusPolicy(Qt::NoFocus);
     for (QWidget* field : {beispiel, zusatz, erweiterung, modausdr1, modausdr2}) {
         field->installEventFilter(this);
     }
@@ -323,6 +341,16 @@ void TForm1::buildControls() {
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
 
+    // Tab order: the active tab's fields, then the file list and tree, the
+    // selection list, then the spinner and the filter box.
+    const QList<QWidget*> order = {Register2,       alphnum,      beispiel,        zusatz,
+                                   CheckBox1,       erweiterung,  RadioButton2,    DateTimePicker1,
+                                   DateTimePicker2, RadioButton3, DateTimePicker3, modifikation,
+                                   modausdr1,       modausdr2,    FileListBox1,    TreeView1,
+                                   ListBox1,        SpinEdit1,    FilterComboBox1};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
     buildMenu();
     // The client area below the menu is what the layout is designed for.
     resize(674, 594 + menuBar()->sizeHint().height());

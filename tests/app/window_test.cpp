@@ -50,6 +50,108 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
     EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Programm beenden"));
 }
 
+TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
+    TForm1& f = form();
+    struct Case {
+        QWidget* widget;
+        QRect designed;
+        // How the widget follows a window 200 pixels wider and 100 higher.
+        int dx, dy, dw, dh;
+    };
+    const Case cases[] = {
+        {f.GroupBox2, {0, 0, 414, 400}, 0, 0, 200, 100},
+        {f.GroupBox3, {0, 400, 674, 158}, 0, 100, 200, 0},
+        {f.Gauge1, {0, 558, 674, 19}, 0, 100, 200, 0},
+        {f.sbar, {0, 577, 674, 17}, 0, 100, 200, 0},
+        {f.GroupBox1, {416, 0, 258, 70}, 200, 0, 0, 0},
+        {f.Register2, {416, 72, 258, 257}, 200, 0, 0, 0},
+        {f.Panel1, {416, 332, 258, 67}, 200, 0, 0, 0},
+        {f.ListBox1, {2, 15, 670, 141}, 0, 0, 200, 0},
+        {f.SpeedButton2, {3, 3, 126, 60}, 0, 0, 0, 0},
+        {f.SpeedButton1, {129, 3, 126, 60}, 0, 0, 0, 0},
+        {f.FilterComboBox1, {7, 14, 242, 21}, 0, 0, 0, 0},
+        {f.SpinEdit1, {104, 41, 44, 22}, 0, 0, 0, 0},
+        {f.allemarkieren, {152, 37, 100, 29}, 0, 0, 0, 0},
+        {f.alphnum, {27, 13, 199, 21}, 0, 0, 0, 0},
+        {f.beispiel, {83, 37, 143, 21}, 0, 0, 0, 0},
+        {f.zusatz, {83, 61, 143, 21}, 0, 0, 0, 0},
+        {f.CheckBox1, {27, 84, 204, 17}, 0, 0, 0, 0},
+        {f.erweiterung, {99, 101, 127, 21}, 0, 0, 0, 0},
+        {f.GroupBox5, {0, 131, 249, 96}, 0, 0, 0, 0},
+        {f.DateTimePicker1, {29, 150, 180, 21}, 0, 0, 0, 0},
+        {f.DateTimePicker2, {37, 40, 180, 21}, 0, 0, 0, 0},
+        {f.DateTimePicker3, {39, 92, 180, 21}, 0, 0, 0, 0},
+        {f.Panel3, {12, 144, 225, 57}, 0, 0, 0, 0},
+        {f.Panel4, {12, 34, 225, 87}, 0, 0, 0, 0},
+        {f.modifikation, {29, 14, 199, 21}, 0, 0, 0, 0},
+        {f.modausdr1, {110, 42, 118, 21}, 0, 0, 0, 0},
+        {f.modausdr2, {110, 71, 118, 21}, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(f.client->size(), QSize(674, 594));
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.widget->geometry(), c.designed) << c.widget->objectName().toStdString() << " "
+                                                    << c.designed.x() << "," << c.designed.y();
+    }
+    // Tree and file list share the frame by the resize rule (414 -> 205 and 204).
+    EXPECT_EQ(f.TreeView1->geometry(), QRect(2, 15, 205, 383));
+    EXPECT_EQ(f.FileListBox1->geometry(), QRect(208, 15, 204, 383));
+
+    f.resize(f.width() + 200, f.height() + 100);
+    QCoreApplication::processEvents();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.widget->geometry(), c.designed.adjusted(c.dx, c.dy, c.dx + c.dw, c.dy + c.dh))
+            << c.designed.x() << "," << c.designed.y();
+    }
+    EXPECT_EQ(f.TreeView1->width(), 305);
+    EXPECT_EQ(f.FileListBox1->width(), 304);
+}
+
+TEST_F(WindowTest, FixedTextsAsShown) {
+    TForm1& f = form();
+    auto items = [](const QComboBox* box) {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i) {
+            list << box->itemText(i);
+        }
+        return list;
+    };
+    const std::pair<QString, const char*> texts[] = {
+        {f.GroupBox3->title(), "Die folgenden Dateien sind ausgewählt:"},
+        {f.GroupBox1->title(), "Auswahl"},
+        {f.Label5->text(), "Zyklische Auswahl:"},
+        {f.allemarkieren->toolTip(), "Alle Dateien im Verzeichnis markieren"},
+        {f.Register2->tabText(0), "Namen"},
+        {f.Register2->tabText(1), "Datum"},
+        {f.Register2->tabText(2), "Modifikationen"},
+        {f.Label1->text(), "Beispiel:"},
+        {f.Label19->text(), "Zusatz:"},
+        {f.CheckBox1->text(), "Verzeichnisname als Dateizusatz"},
+        {f.Label18->text(), "Dateier- weiterung:"},
+        {f.Label12->text(), "."},
+        {f.GroupBox5->title(), "Beispiel"},
+        {f.Label10->text(), "wird zu:"},
+        {f.RadioButton3->text(), "Zufällig, von:"},
+        {f.Label8->text(), "bis:"},
+        {f.RadioButton2->text(), "Auf das Datum:"},
+        {f.modlabel1->text(), "Alter Ausdruck:"},
+        {f.modlabel2->text(), "Neuer Ausdruck:"},
+        {f.modifikation->currentText(), "Ausdruck ersetzen"},
+        {items(f.alphnum).join(u'|'), "numerisch|alphabetisch"},
+        {items(f.FilterComboBox1).join(u'|'),
+         "Alle Dateien(*.*)|bmp, *.bmp|jpg, *.jpg|gif, *.gif|Grafikdateien, "
+         "*.bmp;*.jpg;*.gif;*.png|Videodateien, *.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov|"
+         "Sounddateien, *.wav;*.mp3|Textdateien"},
+        {items(f.modifikation).join(u'|'),
+         "Ausdruck ersetzen|Ausdruck löschen|Ausdruck einfügen|Dateinamen kürzen|Alles groß "
+         "schreiben|Alles klein schreiben|Groß- / Kleinschreibung umkehren|Wortanfänge groß, "
+         "Rest klein|Wortanfänge groß, Rest egal|Leerzeichen am Anf./Ende entfernen|Umlaute "
+         "durch ue, oe, ae ersetzen|zufällige Dateinamen vergeben"},
+    };
+    for (const auto& [shown, expected] : texts) {
+        EXPECT_EQ(shown, QString::fromUtf8(expected));
+    }
+}
+
 TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
     TForm1& f = form();
     fs.addFile(QStringLiteral("C:\\F\\brief.txt"));
@@ -81,6 +183,40 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
         EXPECT_EQ(f.sbar->panelText(0),
                   QStringLiteral("Der Inhalt des gewählten Verzeichnisses wurde als ASCII-Text "
                                  "in die Zwischenablage kopiert!!!"));
+    }
+}
+
+TEST_F(WindowTest, ListingOfEmptyDirectoryAndDriveRootViaClipboard) {
+    TForm1& f = form();
+    // C:\F is empty here.
+    f.DateiundVerzeichnisstrukturinZwischenablagekopieren1->trigger();
+    const QDateTime local = clock.now().toLocalTime();
+    const QString expectedDate = QLocale::c().toString(local.date(), QLocale::ShortFormat);
+    EXPECT_TRUE(
+        QGuiApplication::clipboard()->text().startsWith(QStringLiteral("\r\n") + expectedDate))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\n")));
+    // The drive root has no "." and "..": it starts with its first subdirectory.
+    f.fileList().setDirectory(QStringLiteral("C:\\"));
+    f.fileList().reload();
+    f.Datei1->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[F]\r\n\r\n")))
+        << QGuiApplication::clipboard()->text().toStdString();
+}
+
+TEST_F(WindowTest, CtrlAOnEveryTab) {
+    TForm1& f = form();
+    fs.addFile(QStringLiteral("C:\\F\\a.txt"));
+    fs.addFile(QStringLiteral("C:\\F\\b.txt"));
+    f.ApplicationActivate();
+    for (QWidget* focus :
+         {static_cast<QWidget*>(f.beispiel), static_cast<QWidget*>(f.DateTimePicker2),
+          static_cast<QWidget*>(f.modausdr2)}) {
+        f.Register2->setCurrentWidget(focus->parentWidget());
+        focus->setFocus();
+        f.selection().clear();
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(f.selection().count(), 2) << focus->metaObject()->className();
     }
 }
 

@@ -277,20 +277,7 @@ void TForm1::buildControls() {
     modifikation->setEditable(true);
     modifikation->setInsertPolicy(QComboBox::NoInsert);
     modifikation->setMaxVisibleItems(15);
-    modifikation->addItems({
-        QStringLiteral("Ausdruck ersetzen"),
-        QStringLiteral("Ausdruck löschen"),
-        QStringLiteral("Ausdruck einfügen"),
-        QStringLiteral("Dateinamen kürzen"),
-        QStringLiteral("Alles groß schreiben"),
-        QStringLiteral("Alles klein schreiben"),
-        QStringLiteral("Groß- / Kleinschreibung umkehren"),
-        QStringLiteral("Wortanfänge groß, Rest klein"),
-        QStringLiteral("Wortanfänge groß, Rest egal"),
-        QStringLiteral("Leerzeichen am Anf./Ende entfernen"),
-        QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
-        QStringLiteral("zufällige Dateinamen vergeben"),
-    });
+    modifikation->addItems(modificationNames());
     modifikation->setCompleter(nullptr);
     modifikation->setGeometry(29, 14, 199, 21);
     modlabel1 = new QLabel(QStringLiteral("Alter Ausdruck:"), modifikationen);

@@ -1,5 +1,6 @@
 #include "batch/sequential.h"
 
+#include "batch/codepoints.h"
 #include "platform/winpath.h"
 
 #include <limits>
@@ -82,37 +83,6 @@ QString numericCounter(qint32 n, qsizetype index, qsizetype minWidth) {
 
 namespace {
 
-// Code points of a text; a lone surrogate (an escaped stray byte) stays one
-// code point of its own so it survives the round trip.
-std::vector<char32_t> codePoints(const QString& text) {
-    std::vector<char32_t> result;
-    result.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            result.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
-            ++i;
-        } else {
-            result.push_back(c.unicode());
-        }
-    }
-    return result;
-}
-
-QString fromCodePoints(const std::vector<char32_t>& points) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(points.size()));
-    for (char32_t cp : points) {
-        if (cp > 0xFFFF) {
-            text += QChar(QChar::highSurrogate(cp));
-            text += QChar(QChar::lowSurrogate(cp));
-        } else {
-            text += QChar(static_cast<char16_t>(cp));
-        }
-    }
-    return text;
-}
-
 char32_t nextCode(char32_t c) {
     return c < 0x10FFFF ? c + 1 : c;
 }
@@ -137,7 +107,7 @@ char32_t nextCodeNoControl(char32_t c) {
 // then "aa"; "zz" is followed by "aaa". Their positions skip control
 // characters, so the example never holds one.
 void advanceAlphabeticCounter(QString& example) {
-    std::vector<char32_t> cps = codePoints(example);
+    std::u32string cps = toCodePoints(example);
     if (cps.empty()) {
         return;
     }
@@ -241,7 +211,7 @@ BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries, NamingS
     if (settings.example.isEmpty()) {
         return result;
     }
-    if (codePoints(settings.example).size() == 1 && count > 27) {
+    if (toCodePoints(settings.example).size() == 1 && count > 27) {
         return result;
     }
     for (int k = 0; k < count; ++k) {

@@ -11,11 +11,8 @@ using test::FormTest;
 class DatesWindowTest : public FormTest {
   protected:
     void SetUp() override {
-        TForm1& f = form();
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        f.Register2->setCurrentWidget(f.daenderung);
+        showActive();
+        form().Register2->setCurrentWidget(form().daenderung);
     }
 };
 

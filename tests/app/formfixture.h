@@ -64,6 +64,14 @@ struct FormEnv {
     std::unique_ptr<TForm1> form_;
 };
 
-class FormTest : public ::testing::Test, public FormEnv {};
+class FormTest : public ::testing::Test, public FormEnv {
+  protected:
+    // Shows the window and waits until it has the focus, as a user would see it.
+    void showActive() {
+        form().show();
+        form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    }
+};
 
 }  // namespace nw::test

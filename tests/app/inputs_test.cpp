@@ -9,11 +9,7 @@ using test::FormTest;
 
 class InputsTest : public FormTest {
   protected:
-    void SetUp() override {
-        form().show();
-        form().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-    }
+    void SetUp() override { showActive(); }
     // Types the text key by key into an emptied field.
     QString typeInto(QLineEdit* field, const QString& keys) {
         field->clear();

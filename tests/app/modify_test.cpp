@@ -12,11 +12,8 @@ using test::ModalCloser;
 class ModifyTest : public FormTest {
   protected:
     void SetUp() override {
-        TForm1& f = form();
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        f.Register2->setCurrentWidget(f.modifikationen);
+        showActive();
+        form().Register2->setCurrentWidget(form().modifikationen);
     }
     void choose(const QString& modification) { form().modifikation->setEditText(modification); }
 };

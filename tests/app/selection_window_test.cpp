@@ -21,10 +21,7 @@ class SelectionWindowTest : public FormTest {
         for (int i = 0; i < 10; ++i) {
             fs.addFile(QStringLiteral("C:\\F\\f%1.txt").arg(i));
         }
-        TForm1& f = form();
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        showActive();
     }
     QModelIndex node(const QStringList& labels) {
         QTreeView* tree = form().TreeView1;

@@ -13,12 +13,7 @@ using test::ModalCloser;
 
 class WindowTest : public FormTest {
   protected:
-    void SetUp() override {
-        TForm1& f = form();
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    }
+    void SetUp() override { showActive(); }
 };
 
 TEST_F(WindowTest, MenuCaptionsAndShortcuts) {

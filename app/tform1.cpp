@@ -831,10 +831,17 @@ std::vector<int> TForm1::selectedFileListRows() const {
 
 void TForm1::selectFileListRows(const std::vector<int>& rows) {
     programSelecting_ = true;
+    // Consecutive rows go in as one range: selecting all of a huge folder
+    // must not build one range per entry.
     QItemSelection selection;
-    for (int row : rows) {
-        const QModelIndex index = FileListBox1->model()->index(row, 0);
-        selection.select(index, index);
+    const QAbstractItemModel* model = FileListBox1->model();
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
+            ++j;
+        }
+        selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
+        i = j + 1;
     }
     FileListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     programSelecting_ = false;

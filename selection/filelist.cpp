@@ -48,7 +48,12 @@ bool FileList::reload() {
     QSet<QString> seen;
     const QStringList patterns = mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& pattern : patterns) {
-        EnumerateEntries walk(fs_, base + pattern.trimmed(), attributeMask);
+        // The read-only bit and sizes are not shown, and a set without the
+        // normal member never asks for read-only alone; the type suffices.
+        const EntryDetail detail = (fileTypes_ & FtNormal) || !(fileTypes_ & FtReadOnly)
+                                       ? EntryDetail::TypeOnly
+                                       : EntryDetail::Full;
+        EnumerateEntries walk(fs_, base + pattern.trimmed(), attributeMask, detail);
         readable = readable || walk.opened();
         DirEntry entry;
         while (walk.next(entry)) {

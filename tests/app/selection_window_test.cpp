@@ -1,4 +1,5 @@
 #include "app/formfixture.h"
+#include "app/modalcloser.h"
 
 #include <QTest>
 #include <QTreeView>
@@ -72,6 +73,23 @@ TEST_F(SelectionWindowTest, DriveTreeAndChoosingANode) {
     EXPECT_EQ(f.SpinEdit1->value(), 0);
     EXPECT_EQ(f.windowTitle(), test::kTitle);
     EXPECT_EQ(f.zusatz->text(), QStringLiteral("Fotos "));
+}
+
+TEST_F(SelectionWindowTest, FailedDirectoryChangeKeepsCaptionAndListTogether) {
+    TForm1& f = form();
+    const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
+    ASSERT_TRUE(fotos.isValid());
+    fs.setUnreadable(QStringLiteral("D:\\Daten\\Fotos"));
+    select({"f1.txt"});
+    f.sbar->setPanelText(1, QStringLiteral("zahl"));
+    test::ModalCloser closer;
+    f.TreeView1->setCurrentIndex(fotos);
+    EXPECT_EQ(closer.texts.size(), 1);
+    // The list still shows the start directory, and so does the caption.
+    EXPECT_EQ(f.fileList().directory(), QStringLiteral("C:\\F"));
+    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl (C:\\F\\)"));
+    EXPECT_EQ(f.selection().count(), 1);
+    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("zahl"));
 }
 
 TEST_F(SelectionWindowTest, CtrlAFromATextFieldSelectsEverything) {

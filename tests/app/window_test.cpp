@@ -1,5 +1,6 @@
 #include "app/formfixture.h"
 #include "app/modalcloser.h"
+#include "app/pictures.h"
 
 #include <QClipboard>
 #include <QMenuBar>
@@ -145,6 +146,36 @@ TEST_F(WindowTest, FixedTextsAsShown) {
     for (const auto& [shown, expected] : texts) {
         EXPECT_EQ(shown, QString::fromUtf8(expected));
     }
+}
+
+TEST_F(WindowTest, FileListPictures) {
+    TForm1& f = form();
+    fs.addDirectory(QStringLiteral("C:\\F\\Ordner"));
+    for (const char* name : {"setup.EXE", "x.com", "run.Bat", "old.pif", "brief.txt", "exe"}) {
+        fs.addFile(QStringLiteral("C:\\F\\") + QString::fromUtf8(name));
+    }
+    f.verzeichnisseanzeigen->trigger();
+    const QAbstractItemModel* model = f.FileListBox1->model();
+    auto pictureOf = [&](const QString& text) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 0).data().toString() == text) {
+                return model->index(r, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+            }
+        }
+        return QImage();
+    };
+    const QImage folder = pictures::closedFolder().toImage();
+    const QImage program = pictures::program().toImage();
+    const QImage file = pictures::plainFile().toImage();
+    ASSERT_NE(folder, program);
+    ASSERT_NE(program, file);
+    EXPECT_EQ(pictureOf(QStringLiteral("[Ordner]")), folder);
+    EXPECT_EQ(pictureOf(QStringLiteral("[..]")), folder);
+    for (const char* name : {"setup.EXE", "x.com", "run.Bat", "old.pif"}) {
+        EXPECT_EQ(pictureOf(QString::fromUtf8(name)), program) << name;
+    }
+    EXPECT_EQ(pictureOf(QStringLiteral("brief.txt")), file);
+    EXPECT_EQ(pictureOf(QStringLiteral("exe")), file);
 }
 
 TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {

@@ -4,6 +4,7 @@
 #include "platform/posixfilesystem.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
@@ -27,6 +28,11 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(nw::texts::kAppTitleShort);
+    // The layout is measured for these faces; Liberation has their metrics.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
 
     nw::PosixFileSystem fs;
     nw::Clock clock;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/tform1.h"
+#include "common/fsnames.h"
 #include "common/printers.h"
 #include "platform/memoryfilesystem.h"
 
@@ -49,15 +50,7 @@ struct FormEnv {
         form().selection().assign(paths);
         return paths;
     }
-    QStringList namesInF() {
-        QStringList names;
-        for (const QString& p : fs.paths()) {
-            if (p.startsWith(QStringLiteral("C:\\F\\"))) {
-                names << p.mid(5);
-            }
-        }
-        return names;
-    }
+    QStringList namesInF() { return test::namesBelow(fs, QStringLiteral("C:\\F\\")); }
 
     MemoryFileSystem fs;
     FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15, 16), Qt::UTC)};

@@ -1,5 +1,6 @@
 #include "batch/sequential.h"
 
+#include "common/fsnames.h"
 #include "common/recordingreporter.h"
 #include "platform/memoryfilesystem.h"
 
@@ -142,15 +143,7 @@ class RenameRun : public ::testing::Test {
         }
         return paths;
     }
-    QStringList namesInF() {
-        QStringList names;
-        for (const QString& p : fs.paths()) {
-            if (p.startsWith(QStringLiteral("C:\\F\\"))) {
-                names << p.mid(5);
-            }
-        }
-        return names;
-    }
+    QStringList namesInF() { return test::namesBelow(fs, QStringLiteral("C:\\F\\")); }
     MemoryFileSystem fs;
     RecordingReporter reporter;
 };

@@ -1,0 +1,179 @@
+// The apply command and the batch operations it runs.
+#include "app/tform1.h"
+
+#include "app/texts.h"
+#include "batch/dates.h"
+#include "batch/modifications.h"
+#include "batch/sequential.h"
+#include "platform/clock.h"
+#include "selection/fileselection.h"
+
+#include <QMessageBox>
+#include <QSignalBlocker>
+
+namespace nw {
+
+// The batch reports through the window: gauge, status bar and modal boxes.
+class TForm1::Reporter : public BatchReporter {
+  public:
+    explicit Reporter(TForm1& form) : form_(form) {}
+    void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
+    void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
+    void renameFailed(const QString& oldPath) override {
+        form_.showErrorBox(renameErrorText(oldPath));
+    }
+    void setCountText(const QString& text) override { form_.sbar->setPanelText(1, text); }
+
+  private:
+    TForm1& form_;
+};
+
+void TForm1::goClick() {
+    sbar->setPanelText(0, QString());
+    if (selection_->isEmpty()) {
+        sbar->setPanelText(0, texts::kNothingSelected);
+        return;
+    }
+    if (Register2->currentWidget() == modifikationen) {
+        for (QLineEdit* field : {modausdr1, modausdr2}) {
+            if (!field->isHidden() && field->text().isEmpty()) {
+                sbar->setPanelText(0, texts::kParameterMissing);
+                field->setFocus();
+                return;
+            }
+        }
+        // Random-name lengths outside 0..255, or a minimum above the maximum.
+        if (const auto refused = refusedParameter(modificationSettings())) {
+            sbar->setPanelText(0, texts::kParameterMissing);
+            (*refused == ParameterField::First ? modausdr1 : modausdr2)->setFocus();
+            return;
+        }
+    }
+    Gauge1->setMaximum(selection_->count() - 1);
+
+    // An operation stopped by a value that does not convert has shown its
+    // message; the rest of the command, the final reset included, is skipped.
+    bool returned = true;
+    if (Register2->currentWidget() == naenderung) {
+        if (alphnum->currentText() == texts::kNumeric) {
+            returned = RenameNumeric();
+        }
+        if (returned && alphnum->currentText() == texts::kAlphabetic) {
+            returned = RenameAlphabetic();
+        }
+    }
+    if (Register2->currentWidget() == daenderung) {
+        if (RadioButton2->isChecked()) {
+            returned = ApplyFixedDate();
+        }
+        if (returned && RadioButton3->isChecked()) {
+            returned = ApplyRandomDates();
+        }
+    }
+    if (Register2->currentWidget() == modifikationen) {
+        returned = ApplyNameModification();
+    }
+    if (returned) {
+        finalReset();
+    }
+}
+
+void TForm1::finalReset() {
+    selection_->clear();
+    rereadFileList();
+    {
+        // A plain reset of the value: the cyclic selection must not run for it.
+        const QSignalBlocker block(SpinEdit1);
+        SpinEdit1->setValue(0);
+    }
+    Gauge1->setPosition(0);
+    setWindowTitle(texts::kAppTitle);
+}
+
+bool TForm1::finishBatch(const BatchResult& result) {
+    if (result.stopped) {
+        showErrorBox(result.message);
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::RenameNumeric() {
+    Reporter reporter(*this);
+    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    return finishBatch(renameNumeric(*services_.fs, selectionEntries(), settings, reporter));
+}
+
+QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
+    const QTime time = picker == DateTimePicker1   ? fixedDatePickerTime()
+                       : picker == DateTimePicker2 ? rangeStartPickerTime()
+                                                   : rangeEndPickerTime();
+    return QDateTime(picker->date(), time);
+}
+
+bool TForm1::ApplyFixedDate() {
+    Reporter reporter(*this);
+    return finishBatch(
+        applyFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(), reporter));
+}
+
+bool TForm1::ApplyRandomDates() {
+    Reporter reporter(*this);
+    return finishBatch(applyRandomDates(*services_.fs, selectionEntries(),
+                                        pickerValue(DateTimePicker2), pickerValue(DateTimePicker3),
+                                        random_, reporter));
+}
+
+void TForm1::radiobutton2Click() {
+    Panel3->hide();
+    Panel4->show();
+    Panel4->raise();
+}
+
+void TForm1::RadioButton3Click() {
+    Panel4->hide();
+    Panel3->show();
+    Panel3->raise();
+}
+
+void TForm1::guardPicker(QDateEdit* picker) {
+    if (const std::optional<QDate> date = lowerBoundGuard(pickerValue(picker))) {
+        picker->setDate(*date);
+    }
+}
+
+void TForm1::DateTimePicker1Change() {
+    guardPicker(DateTimePicker1);
+}
+void TForm1::DateTimePicker2Exit() {
+    guardPicker(DateTimePicker2);
+}
+void TForm1::DateTimePicker3Exit() {
+    guardPicker(DateTimePicker3);
+}
+
+ModificationSettings TForm1::modificationSettings() const {
+    return {modifikation->currentText(), modausdr1->text(), modausdr2->text()};
+}
+
+bool TForm1::ApplyNameModification() {
+    Reporter reporter(*this);
+    // Random names reseed the generator from the time of day when they start.
+    const quint32 seed = millisecondsSinceMidnightUtc(services_.clock->now());
+    return finishBatch(applyNameModification(*services_.fs, selectionEntries(),
+                                             modificationSettings(), random_, seed,
+                                             LocaleFormats(services_.locale), reporter));
+}
+
+bool TForm1::RenameAlphabetic() {
+    Reporter reporter(*this);
+    NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    const BatchResult result =
+        renameAlphabetic(*services_.fs, selectionEntries(), settings, reporter);
+    // The example field holds the counter after the last entry, so a second
+    // run continues the sequence.
+    beispiel->setText(settings.example);
+    return finishBatch(result);
+}
+
+}  // namespace nw

@@ -1,0 +1,183 @@
+// The key filters of the input fields and the handlers of the change settings.
+#include "app/tform1.h"
+
+#include "app/texts.h"
+#include "batch/sequential.h"
+#include "platform/winpath.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace nw {
+
+namespace {
+
+bool isReserved(char16_t c) {
+    switch (c) {
+        case u'/':
+        case u'\\':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'>':
+        case u'<':
+        case u'|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+const QString kShorten = QStringLiteral("Dateinamen kürzen");
+const QString kInsert = QStringLiteral("Ausdruck einfügen");
+const QString kRandomNames = QStringLiteral("zufällige Dateinamen vergeben");
+
+}  // namespace
+
+bool TForm1::keepTypedCharacter(QObject* field, char16_t c) const {
+    if (field == beispiel) {
+        if (alphnum->currentText() == texts::kNumeric) {
+            return isDigit(c) || c == 8;
+        }
+        return !isDigit(c);
+    }
+    if (field == zusatz) {
+        return !isReserved(c);
+    }
+    if (field == erweiterung) {
+        return !isReserved(c) && c != u'.';
+    }
+    if (field == modausdr1) {
+        if (modifikation->currentText() == kShorten) {
+            return isDigit(c);
+        }
+        return !isReserved(c);
+    }
+    if (field == modausdr2) {
+        if (modifikation->currentText() == kInsert) {
+            return isDigit(c);
+        }
+        return !isReserved(c);
+    }
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this &&
+            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == DateTimePicker1) {
+            DateTimePicker1Change();
+        } else if (watched == DateTimePicker2) {
+            DateTimePicker2Exit();
+        } else if (watched == DateTimePicker3) {
+            DateTimePicker3Exit();
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys that type a character are filtered; Delete, the arrows and
+        // shortcuts without text pass.
+        const char16_t c = key->key() == Qt::Key_Backspace
+                               ? char16_t(8)
+                               : (key->text().size() == 1 ? key->text()[0].unicode() : 0);
+        if (c != 0 && !keepTypedCharacter(watched, c)) {
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::alphnumChange() {
+    const QSignalBlocker block(beispiel);
+    beispiel->setText(alphnum->currentText() == texts::kNumeric ? QStringLiteral("0001")
+                                                                : QStringLiteral("aaaa"));
+    updateExample();
+}
+
+void TForm1::CheckBox1Click() {
+    if (CheckBox1->isChecked()) {
+        const QString dir = CurrentDirectory();
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('\\'));
+        zusatz->setText(dir.mid(slash + 1) + QLatin1Char(' '));
+    } else {
+        zusatz->clear();
+    }
+}
+
+void TForm1::modifikationChange() {
+    struct Row {
+        const char16_t* text;
+        const char16_t* label1;
+        const char16_t* label2;
+    };
+    static const Row rows[] = {
+        {u"Ausdruck ersetzen", u"alter Ausdruck:", u"neuer Ausdruck:"},
+        {u"Ausdruck löschen", u"Ausdruck:", u""},
+        {u"Ausdruck einfügen", u"Ausdruck:", u"einfügen ab Zeichen #:"},
+        {u"Dateinamen kürzen", u"Kürzen auf Zeichen (Anzahl):", u""},
+        {u"Alles groß schreiben", u"", u""},
+        {u"Alles klein schreiben", u"", u""},
+        {u"Groß- / Kleinschreibung umkehren", u"", u""},
+        {u"Wortanfänge groß, Rest klein", u"", u""},
+        {u"Wortanfänge groß, Rest egal", u"", u""},
+        {u"Wortanfänge groß schreiben", u"", u""},
+        {u"Leerzeichen am Anf./Ende entfernen", u"", u""},
+        {u"Umlaute durch ue, oe, ae ersetzen", u"", u""},
+        {u"zufällige Dateinamen vergeben", u"Mindestlänge:", u"Höchstlänge:"},
+    };
+    modausdr1->clear();
+    modausdr2->clear();
+    const QString text = modifikation->currentText();
+    for (const Row& row : rows) {
+        if (text == QStringView(row.text)) {
+            modlabel1->setText(QString::fromUtf16(row.label1));
+            modlabel2->setText(QString::fromUtf16(row.label2));
+            break;
+        }
+    }
+    if (text == kRandomNames) {
+        modausdr1->setText(QStringLiteral("5"));
+        modausdr2->setText(QStringLiteral("10"));
+    }
+    for (auto [label, field] : {std::pair{modlabel1, modausdr1}, std::pair{modlabel2, modausdr2}}) {
+        if (label->text().isEmpty()) {
+            field->hide();
+            field->clear();
+        } else {
+            field->show();
+        }
+    }
+}
+
+void TForm1::updateExample() {
+    if (selection_->isEmpty()) {
+        namealt->clear();
+        nameneu->clear();
+        return;
+    }
+    const QString& first = selection_->at(0);
+    namealt->setText(namePart(first));
+    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    const QString style = alphnum->currentText();
+    // A style the apply command would not run shows no new name.
+    std::optional<QString> next;
+    if (style == texts::kNumeric || style == texts::kAlphabetic) {
+        next = firstSequentialName(first, style == texts::kAlphabetic, settings);
+    }
+    nameneu->setText(next ? namePart(*next) : QString());
+}
+
+}  // namespace nw

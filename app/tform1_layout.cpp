@@ -1,0 +1,377 @@
+// Building the controls, the menu and their geometry.
+#include "app/tform1.h"
+
+#include "app/pictures.h"
+#include "app/texts.h"
+#include "selection/drivetree.h"
+
+#include <QApplication>
+#include <QIdentityProxyModel>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <cmath>
+
+namespace nw {
+
+namespace {
+
+const std::pair<const char*, const char*> kFilters[] = {
+    {"Alle Dateien(*.*)", "*.*"},
+    {"bmp, *.bmp", "*.bmp"},
+    {"jpg, *.jpg", "*.jpg"},
+    {"gif, *.gif", "*.gif"},
+    {"Grafikdateien, *.bmp;*.jpg;*.gif;*.png", "*.bmp;*.jpg;*.gif;*.png"},
+    {"Videodateien, *.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov", "*.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov"},
+    {"Sounddateien, *.wav;*.mp3", "*.wav;*.mp3"},
+    {"Textdateien", "*.txt;*.rtf;*.doc;*.pdf"},
+};
+
+// A tree whose focus never chooses a node by itself: a view that gets the
+// focus without a current node would otherwise make the first one current,
+// and only the user chooses the current directory.
+class DriveTreeView : public QTreeView {
+  public:
+    using QTreeView::QTreeView;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool pick = !currentIndex().isValid();
+        const QSignalBlocker block(pick ? selectionModel() : nullptr);
+        QTreeView::focusInEvent(event);
+        if (pick) {
+            // Nothing is chosen yet; keep it that way.
+            selectionModel()->clearCurrentIndex();
+        }
+    }
+};
+
+// Adds the picture in front of each file-list entry.
+class FileListPictures : public QIdentityProxyModel {
+  public:
+    FileListPictures(QAbstractItemModel* source, QObject* parent) : QIdentityProxyModel(parent) {
+        setSourceModel(source);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DecorationRole) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+        if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+            return folder_;
+        }
+        for (const char* ext : {".exe", ".com", ".bat", ".pif"}) {
+            if (text.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
+                return program_;
+            }
+        }
+        return file_;
+    }
+
+  private:
+    QPixmap folder_ = pictures::closedFolder();
+    QPixmap program_ = pictures::program();
+    QPixmap file_ = pictures::plainFile();
+};
+
+}  // namespace
+
+void TForm1::buildControls() {
+    client = new QWidget(this);
+    setCentralWidget(client);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    GroupBox2 = new QGroupBox(texts::kFrameCaptionStart, client);
+    TreeView1 = new DriveTreeView(GroupBox2);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    treeModel_ = new QStandardItemModel(TreeView1);
+    TreeView1->setModel(treeModel_);
+    connect(TreeView1, &QTreeView::expanded, this, &TForm1::TreeView1Expanding);
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { TreeView1Change(current); });
+    FileListBox1 = new QListView(GroupBox2);
+    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileListBox1->setUniformItemSizes(true);
+    FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileListBox1->setCursor(Qt::PointingHandCursor);
+    FileListBox1->setModel(new FileListPictures(fileList_, FileListBox1));
+    connect(FileListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!programSelecting_) {
+            FileListBox1Click();
+        }
+    });
+    connect(fileList_, &FileList::reloaded, this, &TForm1::FileListBox1Change);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Die folgenden Dateien sind ausgewählt:"), client);
+    ListBox1 = new QListView(GroupBox3);
+    ListBox1->setModel(selection_);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        // The selection list sits on the menu colour, like the example lines.
+        QPalette palette = ListBox1->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        ListBox1->setPalette(palette);
+    }
+
+    Gauge1 = new Gauge(client);
+    sbar = new StatusBar(client);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Auswahl"), client);
+    Label5 = new QLabel(QStringLiteral("Zyklische Auswahl:"), GroupBox1);
+    Label5->move(8, 47);
+    SpinEdit1 = new QSpinBox(GroupBox1);
+    SpinEdit1->setGeometry(104, 41, 44, 22);
+    SpinEdit1->setRange(0, 25);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+    FilterComboBox1 = new QComboBox(GroupBox1);
+    FilterComboBox1->setGeometry(7, 14, 242, 21);
+    for (const auto& [text, mask] : kFilters) {
+        FilterComboBox1->addItem(QString::fromUtf8(text), QString::fromUtf8(mask));
+    }
+    connect(FilterComboBox1, &QComboBox::activated, this, [this](int index) {
+        const QString mask = FilterComboBox1->itemData(index).toString();
+        if (mask != fileList_->mask()) {
+            fileList_->setMask(mask);
+            rereadFileList();
+        }
+        FilterComboBox1Change();
+    });
+    allemarkieren = new QToolButton(GroupBox1);
+    allemarkieren->setGeometry(152, 37, 100, 29);
+    allemarkieren->setAutoRaise(true);
+    allemarkieren->setIcon(pictures::selectAll());
+    allemarkieren->setIconSize(QSize(24, 24));
+    allemarkieren->setToolTip(QStringLiteral("Alle Dateien im Verzeichnis markieren"));
+    connect(allemarkieren, &QToolButton::clicked, this, &TForm1::allemarkierenClick);
+
+    Register2 = new QTabWidget(client);
+    naenderung = new QWidget;
+    daenderung = new QWidget;
+    modifikationen = new QWidget;
+    Register2->addTab(naenderung, QStringLiteral("Namen"));
+    Register2->addTab(daenderung, QStringLiteral("Datum"));
+    Register2->addTab(modifikationen, QStringLiteral("Modifikationen"));
+
+    alphnum = new QComboBox(naenderung);
+    alphnum->setEditable(true);
+    alphnum->setInsertPolicy(QComboBox::NoInsert);
+    alphnum->addItems({texts::kNumeric, texts::kAlphabetic});
+    // Typed text counts letter by letter; completion would change what was typed.
+    alphnum->setCompleter(nullptr);
+    alphnum->setGeometry(27, 13, 199, 21);
+    Label1 = new QLabel(QStringLiteral("Beispiel:"), naenderung);
+    Label1->move(28, 44);
+    beispiel = new QLineEdit(QStringLiteral("0001"), naenderung);
+    beispiel->setGeometry(83, 37, 143, 21);
+    Label19 = new QLabel(QStringLiteral("Zusatz:"), naenderung);
+    Label19->move(28, 65);
+    zusatz = new QLineEdit(naenderung);
+    zusatz->setGeometry(83, 61, 143, 21);
+    CheckBox1 = new QCheckBox(QStringLiteral("Verzeichnisname als Dateizusatz"), naenderung);
+    CheckBox1->setGeometry(27, 84, 204, 17);
+    Label18 = new QLabel(QStringLiteral("Dateier- weiterung:"), naenderung);
+    Label18->setWordWrap(true);
+    Label18->setGeometry(28, 101, 65, 30);
+    Label12 = new QLabel(QStringLiteral("."), naenderung);
+    Label12->setFont(QFont(QStringLiteral("Courier New"), 16));
+    Label12->move(85, 104);
+    erweiterung = new QLineEdit(naenderung);
+    erweiterung->setGeometry(99, 101, 127, 21);
+    GroupBox5 = new QGroupBox(QStringLiteral("Beispiel"), naenderung);
+    GroupBox5->setGeometry(0, 131, 249, 96);
+    namealt = new QLabel(GroupBox5);
+    namealt->setStyleSheet(QStringLiteral("color: blue"));
+    namealt->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
+    namealt->setGeometry(6, 14, 230, 32);
+    namealt->setWordWrap(true);
+    Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
+    Label10->move(5, 45);
+    nameneu = new QLabel(GroupBox5);
+    nameneu->setStyleSheet(QStringLiteral("color: red"));
+    nameneu->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
+    nameneu->setGeometry(6, 59, 230, 32);
+    nameneu->setWordWrap(true);
+
+    RadioButton3 = new QRadioButton(QStringLiteral("Zufällig, von:"), daenderung);
+    RadioButton3->setGeometry(24, 16, 89, 17);
+    RadioButton3->setChecked(true);
+    DateTimePicker2 = new QDateEdit(daenderung);
+    DateTimePicker2->setGeometry(37, 40, 180, 21);
+    Label8 = new QLabel(QStringLiteral("bis:"), daenderung);
+    Label8->move(40, 72);
+    DateTimePicker3 = new QDateEdit(daenderung);
+    DateTimePicker3->setGeometry(39, 92, 180, 21);
+    RadioButton2 = new QRadioButton(QStringLiteral("Auf das Datum:"), daenderung);
+    RadioButton2->setGeometry(24, 126, 97, 17);
+    DateTimePicker1 = new QDateEdit(daenderung);
+    DateTimePicker1->setGeometry(29, 150, 180, 21);
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3}) {
+        // A date only, in the user's short date format, with a drop-down calendar.
+        picker->setDisplayFormat(services_.locale.dateFormat(QLocale::ShortFormat));
+        picker->setCalendarPopup(true);
+        picker->setMinimumDate(QDate(1601, 1, 1));
+        picker->installEventFilter(this);
+    }
+    // Blank covers over the pickers of the option not chosen; they only hide.
+    Panel3 = new QFrame(daenderung);
+    Panel3->setGeometry(12, 144, 225, 57);
+    Panel3->setAutoFillBackground(true);
+    Panel4 = new QFrame(daenderung);
+    Panel4->setGeometry(12, 34, 225, 87);
+    Panel4->setAutoFillBackground(true);
+    Panel4->hide();
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::radiobutton2Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::DateTimePicker1Change);
+
+    modifikation = new QComboBox(modifikationen);
+    modifikation->setEditable(true);
+    modifikation->setInsertPolicy(QComboBox::NoInsert);
+    modifikation->setMaxVisibleItems(15);
+    modifikation->addItems(modificationNames());
+    modifikation->setCompleter(nullptr);
+    modifikation->setGeometry(29, 14, 199, 21);
+    modlabel1 = new QLabel(QStringLiteral("Alter Ausdruck:"), modifikationen);
+    modlabel1->setWordWrap(true);
+    modlabel1->setGeometry(29, 46, 81, 25);
+    modausdr1 = new QLineEdit(modifikationen);
+    modausdr1->setGeometry(110, 42, 118, 21);
+    modlabel2 = new QLabel(QStringLiteral("Neuer Ausdruck:"), modifikationen);
+    modlabel2->setWordWrap(true);
+    modlabel2->setGeometry(29, 68, 81, 25);
+    modausdr2 = new QLineEdit(modifikationen);
+    modausdr2->setGeometry(110, 71, 118, 21);
+
+    Panel1 = new QFrame(client);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SpeedButton2 = new QToolButton(Panel1);
+    SpeedButton2->setAutoRaise(true);
+    SpeedButton2->setToolTip(QStringLiteral("Änderungen anwenden"));
+    SpeedButton2->setGeometry(3, 3, 126, 60);
+    SpeedButton2->setIcon(pictures::apply());
+    SpeedButton2->setIconSize(QSize(31, 32));
+    // The apply button takes no focus, so a picker keeps its focus (and its
+    // pending guard) while the batch runs.
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setToolTip(QStringLiteral("Programm beenden"));
+    SpeedButton1->setGeometry(129, 3, 126, 60);
+    SpeedButton1->setIcon(pictures::quit());
+    SpeedButton1->setIconSize(QSize(34, 33));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    allemarkieren->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* field : {beispiel, zusatz, erweiterung, modausdr1, modausdr2}) {
+        field->installEventFilter(this);
+    }
+    // Every typed character and every pick, also of the choice already shown.
+    connect(alphnum, &QComboBox::editTextChanged, this, &TForm1::alphnumChange);
+    connect(alphnum, &QComboBox::activated, this, &TForm1::alphnumChange);
+    connect(modifikation, &QComboBox::editTextChanged, this, &TForm1::modifikationChange);
+    connect(modifikation, &QComboBox::activated, this, &TForm1::modifikationChange);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    // The example follows every change of the naming fields and of the selection.
+    for (QLineEdit* field : {beispiel, zusatz, erweiterung}) {
+        connect(field, &QLineEdit::textChanged, this, &TForm1::updateExample);
+    }
+    connect(selection_, &QAbstractItemModel::modelReset, this, &TForm1::updateExample);
+    connect(selection_, &QAbstractItemModel::rowsInserted, this, &TForm1::updateExample);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
+
+    // Tab order: the active tab's fields, then the file list and tree, the
+    // selection list, then the spinner and the filter box.
+    const QList<QWidget*> order = {Register2,       alphnum,      beispiel,        zusatz,
+                                   CheckBox1,       erweiterung,  RadioButton2,    DateTimePicker1,
+                                   DateTimePicker2, RadioButton3, DateTimePicker3, modifikation,
+                                   modausdr1,       modausdr2,    FileListBox1,    TreeView1,
+                                   ListBox1,        SpinEdit1,    FilterComboBox1};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    buildMenu();
+    // The client area below the menu is what the layout is designed for.
+    resize(674, 594 + menuBar()->sizeHint().height());
+    layoutControls();
+}
+
+void TForm1::buildMenu() {
+    Einstellunge1 = menuBar()->addMenu(QStringLiteral("Einstellunge"));
+    verstecktedateienanzeigen =
+        Einstellunge1->addAction(QStringLiteral("Versteckte Dateien anzeigen"));
+    verstecktedateienanzeigen->setCheckable(true);
+    verzeichnisseanzeigen = Einstellunge1->addAction(QStringLiteral("Verzeichnisse anzeigen"));
+    verzeichnisseanzeigen->setCheckable(true);
+
+    Extras1 = menuBar()->addMenu(QStringLiteral("Extras"));
+    AlleUnterverzeichnissemarkieren1 =
+        Extras1->addAction(QStringLiteral("Alle Unterverzeichnisse markieren"));
+    AlleDateieninallenUnterverzeichnissenmarkieren1 =
+        Extras1->addAction(QStringLiteral("Alle Dateien in allen Unterverzeichnissen markieren"));
+    Extras1->addSeparator();
+    DateiundVerzeichnisstrukturinZwischenablagekopieren1 = Extras1->addAction(QStringLiteral(
+        "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit Dateinamenserweiterung)"));
+    DateiundVerzeichnisstrukturinZwischenablagekopieren1->setShortcut(QKeySequence(Qt::Key_F2));
+    Datei1 = Extras1->addAction(QStringLiteral(
+        "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne Dateinamenserweiterung)"));
+    Datei1->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(DateiundVerzeichnisstrukturinZwischenablagekopieren1, &QAction::triggered, this,
+            &TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click);
+    connect(Datei1, &QAction::triggered, this, &TForm1::Datei1Click);
+    connect(verstecktedateienanzeigen, &QAction::triggered, this,
+            &TForm1::verstecktedateienanzeigenClick);
+    connect(verzeichnisseanzeigen, &QAction::triggered, this, &TForm1::verzeichnisseanzeigenClick);
+    connect(AlleUnterverzeichnissemarkieren1, &QAction::triggered, this,
+            &TForm1::AlleUnterverzeichnissemarkieren1Click);
+    connect(AlleDateieninallenUnterverzeichnissenmarkieren1, &QAction::triggered, this,
+            &TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click);
+
+    // Ctrl+A marks all entries wherever the focus is; no menu item shows it.
+    Action1 = new QAction(this);
+    Action1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Action1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action1);
+    connect(Action1, &QAction::triggered, this, &TForm1::Action1Execute);
+    // Text fields and lists claim Ctrl+A for themselves; take it from them
+    // so the action runs and the keystroke does nothing else.
+    qApp->installEventFilter(this);
+}
+
+void TForm1::layoutControls() {
+    const int w = client->width();
+    const int h = client->height();
+    // The right-hand column keeps its size at the top right; the frames take the rest.
+    const int column = 258;
+    sbar->setGeometry(0, h - 17, w, 17);
+    Gauge1->setGeometry(0, h - 36, w, 19);
+    GroupBox3->setGeometry(0, h - 194, w, 158);
+    ListBox1->setGeometry(2, 15, w - 4, 141);
+    GroupBox2->setGeometry(0, 0, w - column - 2, h - 194);
+    GroupBox1->setGeometry(w - column, 0, column, 70);
+    Register2->setGeometry(w - column, 72, column, 257);
+    Panel1->setGeometry(w - column, 332, column, 67);
+    FormResize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (client != nullptr) {
+        layoutControls();
+    }
+}
+
+void TForm1::FormResize() {
+    const int w = GroupBox2->width();
+    // Half the width, a half going to the even neighbour.
+    const int half = static_cast<int>(std::nearbyint(w / 2.0));
+    const int treeWidth = half - 2;
+    const int listWidth = half - 3;
+    const int height = std::max(0, GroupBox2->height() - 17);
+    TreeView1->setGeometry(2, 15, treeWidth, height);
+    FileListBox1->setGeometry(w - 2 - listWidth, 15, listWidth, height);
+}
+
+}  // namespace nw

@@ -1,0 +1,235 @@
+// Drive tree, file list, selection handlers and the directory listing.
+#include "app/tform1.h"
+
+#include "app/pictures.h"
+#include "app/texts.h"
+#include "export/listing.h"
+#include "platform/winpath.h"
+#include "selection/drivetree.h"
+#include "selection/fileselection.h"
+#include "selection/recursive.h"
+#include "selection/texts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <numeric>
+
+namespace nw {
+
+void TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click() {
+    copyListing(true);
+}
+
+void TForm1::Datei1Click() {
+    copyListing(false);
+}
+
+void TForm1::copyListing(bool withExtensions) {
+    const std::optional<QString> text =
+        directoryListing(*services_.fs, fileList_->directory(), {withExtensions, windowTitle()},
+                         services_.clock->now(), LocaleFormats(services_.locale));
+    if (!text) {
+        showErrorBox(QStringLiteral("Das Verzeichnis %1 kann nicht gelesen werden.")
+                         .arg(fileList_->directory()));
+        return;
+    }
+    Memo1 = *text;
+    QGuiApplication::clipboard()->setText(Memo1);
+    sbar->setPanelText(
+        0, QStringLiteral("Der Inhalt des gewählten Verzeichnisses wurde als ASCII-Text in die "
+                          "Zwischenablage kopiert!!!"));
+}
+
+QString TForm1::selectionDirectory() const {
+    return EffectiveDirectory(CurrentDirectory(), fileList_->directory());
+}
+
+void TForm1::setSpinnerQuietly(int value) {
+    const QSignalBlocker block(SpinEdit1);
+    SpinEdit1->setValue(value);
+}
+
+std::vector<int> TForm1::selectedFileListRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : FileListBox1->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TForm1::selectFileListRows(const std::vector<int>& rows) {
+    programSelecting_ = true;
+    // Consecutive rows go in as one range: selecting all of a huge folder
+    // must not build one range per entry.
+    QItemSelection selection;
+    const QAbstractItemModel* model = FileListBox1->model();
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
+            ++j;
+        }
+        selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
+        i = j + 1;
+    }
+    FileListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    programSelecting_ = false;
+}
+
+void TForm1::FillDriveTree() {
+    treeModel_->clear();
+    for (const DriveNode& drive : DriveTreeNodes(*services_.fs)) {
+        auto* item = new QStandardItem(QIcon(pictures::tree(drive.picture)), drive.text);
+        // A placeholder child gives every unread node its expand button.
+        item->appendRow(new QStandardItem(QStringLiteral("y")));
+        treeModel_->appendRow(item);
+    }
+}
+
+QString TForm1::NodePath(const QModelIndex& node) const {
+    QStringList labels;
+    for (QModelIndex i = node; i.isValid(); i = i.parent()) {
+        labels.prepend(i.data().toString());
+    }
+    return nw::NodePath(labels);
+}
+
+void TForm1::TreeView1Expanding(const QModelIndex& node) {
+    QStandardItem* item = treeModel_->itemFromIndex(node);
+    if (item == nullptr) {
+        return;
+    }
+    TreeView1->setUpdatesEnabled(false);
+    item->removeRows(0, item->rowCount());
+    const QIcon folder(pictures::tree(PictureClosedFolder));
+    for (const QString& label : SubdirectoryNodeLabels(*services_.fs, NodePath(node))) {
+        auto* child = new QStandardItem(folder, label);
+        child->appendRow(new QStandardItem(QStringLiteral("y")));
+        item->appendRow(child);
+    }
+    TreeView1->setUpdatesEnabled(true);
+    if (node.parent().isValid()) {
+        item->setIcon(QIcon(pictures::tree(PictureOpenFolder)));
+    }
+}
+
+void TForm1::TreeView1Change(const QModelIndex& node) {
+    const QString previousDirectory = fileList_->directory();
+    GroupBox2->setTitle(FrameCaption(NodePath(node)));
+    const QString target = FileListDirectoryFor(CurrentDirectory());
+    if (!target.isEmpty() && !SameDirectory(target, previousDirectory)) {
+        fileList_->setDirectory(target);
+        if (!fileList_->reload()) {
+            // The list still shows the old directory; so does the caption again.
+            fileList_->setDirectory(previousDirectory);
+            GroupBox2->setTitle(FrameCaptionForDirectory(previousDirectory));
+            showErrorBox(
+                QStringLiteral("Das Verzeichnis %1 kann nicht gelesen werden.").arg(target));
+            return;
+        }
+    }
+    sbar->setPanelText(0, QString());
+    sbar->setPanelText(1, QString());
+    selection_->clear();
+    setWindowTitle(texts::kAppTitle);
+    setSpinnerQuietly(0);
+    CheckBox1Click();
+}
+
+void TForm1::FileListBox1Click() {
+    selection_->clear();
+    if (SpinEdit1->value() != 0) {
+        setWindowTitle(texts::kAppTitle);
+    }
+    setSpinnerQuietly(0);
+    selection_->assign(
+        FileListEntryPaths(selectionDirectory(), fileList_->entries(), selectedFileListRows()));
+    {
+        const QSignalBlocker block(beispiel);
+        beispiel->setText(WidenCounterExample(beispiel->text(), selection_->count()));
+    }
+    updateExample();
+    sbar->setPanelText(1, SelectionCountText(selection_->count()));
+}
+
+void TForm1::Action1Execute() {
+    selection_->clear();
+    std::vector<int> all(static_cast<size_t>(fileList_->entries().size()));
+    std::iota(all.begin(), all.end(), 0);
+    selectFileListRows(all);
+    FileListBox1Click();
+}
+
+void TForm1::FileListBox1Change() {
+    const QSignalBlocker block(SpinEdit1);
+    SpinEdit1->setMaximum(static_cast<int>(fileList_->entries().size()));
+}
+
+void TForm1::FilterComboBox1Change() {
+    selection_->clear();
+}
+
+void TForm1::allemarkierenClick() {
+    sbar->setPanelText(0, QString());
+    if (fileList_->entries().isEmpty()) {
+        sbar->setPanelText(0, kNoEntriesMessage);
+        return;
+    }
+    setSpinnerQuietly(1);
+    SpinEdit1Change();
+}
+
+void TForm1::SpinEdit1Change() {
+    const int count = static_cast<int>(fileList_->entries().size());
+    if (count == 0) {
+        setSpinnerQuietly(0);
+        setWindowTitle(texts::kAppTitle);
+        return;
+    }
+    const int step = SpinEdit1->value();
+    if (step <= 0) {
+        selection_->clear();
+        setWindowTitle(texts::kAppTitle);
+        selectFileListRows({});
+        return;
+    }
+    const std::vector<int> rows = CyclicPositions(step, count);
+    selectFileListRows(rows);
+    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->entries(), rows));
+    setWindowTitle(CyclicCountCaption(selection_->count()));
+}
+
+void TForm1::verzeichnisseanzeigenClick() {
+    const quint32 types = kDefaultFileTypes |
+                          (verzeichnisseanzeigen->isChecked() ? quint32(FtDirectory) : 0u) |
+                          (verstecktedateienanzeigen->isChecked() ? quint32(FtHidden) : 0u);
+    fileList_->setFileTypes(types);
+    rereadFileList();
+}
+
+void TForm1::verstecktedateienanzeigenClick() {
+    verzeichnisseanzeigenClick();
+}
+
+void TForm1::AlleUnterverzeichnissemarkieren1Click() {
+    selection_->clear();
+    const QStringList found = CollectSubdirectories(*services_.fs, selectionDirectory());
+    setSpinnerQuietly(0);
+    setWindowTitle(SubdirectoryCountCaption(found.size()));
+    if (!found.isEmpty()) {
+        selection_->assignInDepthOrder(found);
+    }
+}
+
+void TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click() {
+    FoundFileCount = 0;
+    selection_->clear();
+    const CollectedFiles found = CollectFiles(*services_.fs, AllFilesPattern(selectionDirectory()));
+    FoundFileCount = found.foundFileCount;
+    selection_->assign(found.paths);
+    setWindowTitle(FoundFilesCaption(FoundFileCount));
+}
+
+}  // namespace nw

@@ -10,41 +10,56 @@ namespace nw {
 
 namespace {
 
-// Names of the entries that carry the attribute, sorted ignoring case in the
-// user's locale (the C locale included), equal ones in disk order; nullopt
-// when the directory cannot be read.
-std::optional<QStringList> sortedNames(FileSystem& fs, const QString& directory, quint32 attribute,
+struct SortedNames {
+    QStringList directories;  // in brackets, "[.]" and "[..]" included
+    QStringList files;
+};
+
+// The names of the subdirectories and of the archive files, each sorted
+// ignoring case in the user's locale (the C locale included), equal ones in
+// disk order; nullopt when the directory cannot be read. One pass that reads
+// entry types only: the listing needs neither sizes nor the read-only bit,
+// and a look at every entry would cost more than the whole rest.
+std::optional<SortedNames> sortedNames(FileSystem& fs, const QString& directory,
                                        const CaseInsensitiveCollation& collation) {
     QString pattern = directory;
     if (!pattern.endsWith(QLatin1Char('\\'))) {
         pattern += QLatin1Char('\\');
     }
-    EnumerateEntries walk(fs, pattern + QStringLiteral("*.*"), attribute);
+    // The directory bit in the mask lets directories through; hidden and
+    // system entries stay out, as they do for either kind alone.
+    EnumerateEntries walk(fs, pattern + QStringLiteral("*.*"), AttrDirectory | AttrArchive,
+                          EntryDetail::TypeOnly);
     if (!walk.opened()) {
         return std::nullopt;
     }
+    using Keyed = std::vector<std::pair<SortKeyArena::Handle, QString>>;
     SortKeyArena keys(collation);
-    std::vector<std::pair<SortKeyArena::Handle, QString>> found;
+    Keyed directories;
+    Keyed files;
     DirEntry entry;
     while (walk.next(entry)) {
-        if (entry.attributes & attribute) {
-            QString shown = attribute == AttrDirectory
-                                ? QLatin1Char('[') + entry.name + QLatin1Char(']')
-                                : entry.name;
-            found.emplace_back(keys.add(shown), std::move(shown));
+        if (entry.attributes & AttrDirectory) {
+            QString shown = QLatin1Char('[') + entry.name + QLatin1Char(']');
+            directories.emplace_back(keys.add(shown), std::move(shown));
+        } else if (entry.attributes & AttrArchive) {
+            files.emplace_back(keys.add(entry.name), std::move(entry.name));
         }
     }
-    // Handles grow in disk order, so they keep equal names in it.
-    std::sort(found.begin(), found.end(), [&keys](const auto& a, const auto& b) {
-        const int c = keys.compare(a.first, b.first);
-        return c != 0 ? c < 0 : a.first < b.first;
-    });
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(found.size()));
-    for (auto& f : found) {
-        names.append(std::move(f.second));
-    }
-    return names;
+    const auto sorted = [&keys](Keyed& found) {
+        // Handles grow in disk order, so they keep equal names in it.
+        std::sort(found.begin(), found.end(), [&keys](const auto& a, const auto& b) {
+            const int c = keys.compare(a.first, b.first);
+            return c != 0 ? c < 0 : a.first < b.first;
+        });
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(found.size()));
+        for (auto& f : found) {
+            names.append(std::move(f.second));
+        }
+        return names;
+    };
+    return SortedNames{sorted(directories), sorted(files)};
 }
 
 // The text without its last n characters; a surrogate pair counts as one.
@@ -65,23 +80,18 @@ std::optional<QString> directoryListing(FileSystem& fs, const QString& directory
                                         const ListingOptions& options, const QDateTime& now,
                                         const LocaleFormats& locale) {
     const CaseInsensitiveCollation collation(locale.locale());
-    const std::optional<QStringList> directories =
-        sortedNames(fs, directory, AttrDirectory, collation);
-    if (!directories) {
-        return std::nullopt;
-    }
-    const std::optional<QStringList> files = sortedNames(fs, directory, AttrArchive, collation);
-    if (!files) {
+    const std::optional<SortedNames> names = sortedNames(fs, directory, collation);
+    if (!names) {
         return std::nullopt;
     }
     const QString crlf = QStringLiteral("\r\n");
     QString text;
-    for (const QString& d : *directories) {
+    for (const QString& d : names->directories) {
         if (d != QStringLiteral("[.]") && d != QStringLiteral("[..]")) {
             text += d + crlf;
         }
     }
-    for (const QString& f : *files) {
+    for (const QString& f : names->files) {
         text += (options.withExtensions ? f : withoutLastCharacters(f, 4)) + crlf;
     }
     const QDateTime local = now.toLocalTime();

@@ -1,0 +1,182 @@
+// The batch kinds other than sequential renaming, over 100,000 files, each
+// against the plain system-call loop that does the same work: open +
+// futimens + close for the dates, renameat2 with the same new names for the
+// name modifications.
+#include "batch/dates.h"
+#include "batch/modifications.h"
+#include "bench.h"
+#include "platform/posixfilesystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace nw::bench {
+namespace {
+
+constexpr int kFiles = 100000;
+
+class SilentReporter : public BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override { ++failures; }
+    void setCountText(const QString&) override {}
+    int failures = 0;
+};
+
+// Names with umlauts and capitals, so both modifications change every one.
+QByteArray fileName(int i) {
+    return QStringLiteral("\u00c4pfel und B\u00e4ume %1.JPG")
+        .arg(i, 6, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+struct Folder {
+    QTemporaryDir tmp;
+    QByteArray host;
+    QString drivePath;  // as the program names it
+    QStringList entries;
+    Folder() {
+        host = QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath());
+        drivePath = QStringLiteral("D:");
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray path = host + '/' + fileName(i);
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+            entries << drivePath + QLatin1Char('\\') + QString::fromUtf8(fileName(i));
+        }
+        // Both sides start on a file system that has written its journal,
+        // not on one still busy with the 100,000 creations.
+        ::sync();
+    }
+};
+
+// Best of four alternating rounds; each round gets fresh folders from make().
+void compare(const char* name, const std::function<double()>& project,
+             const std::function<double()>& baseline) {
+    double p = 1e9;
+    double b = 1e9;
+    for (int round = 0; round < 4; ++round) {
+        if (round % 2 == 0) {
+            b = std::min(b, baseline());
+            p = std::min(p, project());
+        } else {
+            p = std::min(p, project());
+            b = std::min(b, baseline());
+        }
+    }
+    printRatio(name, p, b);
+}
+
+double plainTimesLoop(const Folder& f) {
+    int failures = 0;
+    const double t = timeIt([&] {
+        timespec times[2];
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = 1'000'000'000;
+        times[1].tv_nsec = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray path = f.host + '/' + fileName(i);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 || ::futimens(fd, times) != 0)
+                ++failures;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    if (failures != 0)
+        std::fprintf(stderr, "baseline: %d times not set\n", failures);
+    return t;
+}
+
+void setDates100k() {
+    Folder f;
+    PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
+    compare(
+        "set_dates_100k",
+        [&] {
+            SilentReporter reporter;
+            return timeIt([&] { applyFixedDate(fs, f.entries, QDate(2003, 12, 24), reporter); });
+        },
+        [&] { return plainTimesLoop(f); });
+}
+
+void randomDates100k() {
+    Folder f;
+    PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
+    Random random;
+    random.setSeed(7);
+    compare(
+        "random_dates_100k",
+        [&] {
+            SilentReporter reporter;
+            return timeIt([&] {
+                applyRandomDates(fs, f.entries, QDateTime(QDate(1995, 1, 1), QTime(15, 15)),
+                                 QDateTime(QDate(2026, 12, 1), QTime(15, 15)), random, reporter);
+            });
+        },
+        [&] { return plainTimesLoop(f); });
+}
+
+// The plain loop renames with new names computed beforehand, outside the
+// timing, so it measures the kernel's renames alone.
+void modify100k(const char* name, const QString& modification,
+                const std::function<QString(const QString&)>& rule) {
+    const LocaleFormats locale(QLocale(QLocale::German, QLocale::Germany));
+    compare(
+        name,
+        [&] {
+            Folder f;
+            PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
+            SilentReporter reporter;
+            Random random;
+            const double t = timeIt([&] {
+                applyNameModification(fs, f.entries, ModificationSettings{modification, {}, {}},
+                                      random, 1, locale, reporter);
+            });
+            if (reporter.failures != 0)
+                std::fprintf(stderr, "%s: %d renames failed\n", name, reporter.failures);
+            return t;
+        },
+        [&] {
+            Folder f;
+            std::vector<std::pair<QByteArray, QByteArray>> renames;
+            for (int i = 0; i < kFiles; ++i) {
+                const QByteArray from = fileName(i);
+                renames.emplace_back(f.host + '/' + from,
+                                     f.host + '/' + rule(QString::fromUtf8(from)).toUtf8());
+            }
+            int failures = 0;
+            const double t = timeIt([&] {
+                for (const auto& [from, to] : renames) {
+                    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                                    RENAME_NOREPLACE) != 0)
+                        ++failures;
+                }
+            });
+            if (failures != 0)
+                std::fprintf(stderr, "baseline: %d renames failed\n", failures);
+            return t;
+        });
+}
+
+const Register dates("set_dates_100k", setDates100k);
+const Register randomDates("random_dates_100k", randomDates100k);
+const Register umlauts("modify_umlauts_100k", [] {
+    modify100k("modify_umlauts_100k", QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
+               [](const QString& n) { return spellOutUmlauts(n); });
+});
+const Register lower("modify_lower_100k", [] {
+    modify100k("modify_lower_100k", QStringLiteral("Alles klein schreiben"),
+               [](const QString& n) { return allLowerCase(n); });
+});
+
+}  // namespace
+}  // namespace nw::bench

@@ -25,14 +25,22 @@ void Gauge::setMaximum(int maximum) {
 void Gauge::setPosition(int position) {
     const int before = percent();
     position_ = std::clamp(position, 0, maximum_);
-    // During a batch only the gauge repaints, and only when its figure changes.
+    // During a batch only the gauge repaints, and only when its figure
+    // changes, and no more often than a screen can show it: the last step
+    // and the reset to 0 always paint, others wait for the next paint.
     if (percent() != before) {
-        repaint();
+        if (position_ == maximum_ || position_ == 0 || !lastPaint_.isValid() ||
+            lastPaint_.elapsed() >= kPaintIntervalMs) {
+            repaint();
+        } else {
+            update();
+        }
     }
     Q_EMIT positionSet(position_);
 }
 
 void Gauge::paintEvent(QPaintEvent*) {
+    lastPaint_.start();
     QPainter p(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     p.setPen(Qt::black);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QWidget>
 
 namespace nw {
@@ -24,7 +25,9 @@ class Gauge : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    static constexpr qint64 kPaintIntervalMs = 20;
     int maximum_ = 100;
+    QElapsedTimer lastPaint_;
     int position_ = 0;
 };
 

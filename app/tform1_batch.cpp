@@ -1,6 +1,7 @@
 // The apply command and the batch operations it runs.
 #include "app/tform1.h"
 
+#include "app/busypump.h"
 #include "app/texts.h"
 #include "batch/dates.h"
 #include "batch/modifications.h"
@@ -14,11 +15,15 @@
 namespace nw {
 
 // The batch reports through the window: gauge, status bar and modal boxes.
+// A long batch keeps the window painting; it always runs to its end.
 class TForm1::Reporter : public BatchReporter {
   public:
     explicit Reporter(TForm1& form) : form_(form) {}
     void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
-    void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
+    void setProgressPosition(int position) override {
+        form_.Gauge1->setPosition(position);
+        busy_.tick();
+    }
     void renameFailed(const QString& oldPath) override {
         form_.showErrorBox(renameErrorText(oldPath));
     }
@@ -26,6 +31,7 @@ class TForm1::Reporter : public BatchReporter {
 
   private:
     TForm1& form_;
+    BusyPump busy_;
 };
 
 void TForm1::goClick() {

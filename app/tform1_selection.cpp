@@ -1,6 +1,7 @@
 // Drive tree, file list, selection handlers and the directory listing.
 #include "app/tform1.h"
 
+#include "app/busypump.h"
 #include "app/pictures.h"
 #include "app/texts.h"
 #include "export/listing.h"
@@ -213,11 +214,35 @@ void TForm1::verstecktedateienanzeigenClick() {
     verzeichnisseanzeigenClick();
 }
 
+namespace {
+
+// A walk keeps the window painting and shows its running count in the
+// caption; Escape ends it with what it has found.
+class WalkProgress : public WalkObserver {
+  public:
+    explicit WalkProgress(QWidget& window) : window_(window) {}
+    bool directoryRead(qint64 found) override {
+        if (busy_.tick()) {
+            window_.setWindowTitle(WalkRunningCaption(found));
+        }
+        return !busy_.escapePressed();
+    }
+    bool ended() const { return busy_.escapePressed(); }
+
+  private:
+    QWidget& window_;
+    BusyPump busy_;
+};
+
+}  // namespace
+
 void TForm1::AlleUnterverzeichnissemarkieren1Click() {
     selection_->clear();
-    const QStringList found = CollectSubdirectories(*services_.fs, selectionDirectory());
+    WalkProgress progress(*this);
+    const QStringList found = CollectSubdirectories(*services_.fs, selectionDirectory(), &progress);
     setSpinnerQuietly(0);
-    setWindowTitle(SubdirectoryCountCaption(found.size()));
+    setWindowTitle(progress.ended() ? SubdirectoryWalkEndedCaption(found.size())
+                                    : SubdirectoryCountCaption(found.size()));
     if (!found.isEmpty()) {
         selection_->assignInDepthOrder(found);
     }
@@ -226,10 +251,13 @@ void TForm1::AlleUnterverzeichnissemarkieren1Click() {
 void TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click() {
     FoundFileCount = 0;
     selection_->clear();
-    const CollectedFiles found = CollectFiles(*services_.fs, AllFilesPattern(selectionDirectory()));
+    WalkProgress progress(*this);
+    const CollectedFiles found =
+        CollectFiles(*services_.fs, AllFilesPattern(selectionDirectory()), &progress);
     FoundFileCount = found.foundFileCount;
     selection_->assign(found.paths);
-    setWindowTitle(FoundFilesCaption(FoundFileCount));
+    setWindowTitle(progress.ended() ? FileWalkEndedCaption(FoundFileCount)
+                                    : FoundFilesCaption(FoundFileCount));
 }
 
 }  // namespace nw

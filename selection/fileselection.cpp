@@ -87,4 +87,18 @@ QString FoundFilesCaption(qsizetype n) {
     return kProgramTitle + QStringLiteral(" --- %1 Dateien markiert ---").arg(n);
 }
 
+QString WalkRunningCaption(qsizetype found) {
+    return kProgramTitle +
+           QStringLiteral(" --- Suche l\u00e4uft: %1 gefunden (Esc bricht ab) ---").arg(found);
+}
+
+QString SubdirectoryWalkEndedCaption(qsizetype n) {
+    return kProgramTitle +
+           QStringLiteral(" --- Suche abgebrochen: %1 Verzeichnisse markiert ---").arg(n);
+}
+
+QString FileWalkEndedCaption(qsizetype n) {
+    return kProgramTitle + QStringLiteral(" --- Suche abgebrochen: %1 Dateien markiert ---").arg(n);
+}
+
 }  // namespace nw

@@ -52,7 +52,8 @@ class Walk {
 
 }  // namespace
 
-QStringList CollectSubdirectories(FileSystem& fs, const QString& directory) {
+QStringList CollectSubdirectories(FileSystem& fs, const QString& directory,
+                                  WalkObserver* observer) {
     QString start = directory;
     if (start.endsWith(QLatin1Char('\\')))
         start.chop(1);
@@ -86,11 +87,13 @@ QStringList CollectSubdirectories(FileSystem& fs, const QString& directory) {
         if (listed)
             found.append(dir);
         walk.pushChildren(children);
+        if (observer != nullptr && !observer->directoryRead(found.size()))
+            break;
     }
     return found;
 }
 
-CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern) {
+CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern, WalkObserver* observer) {
     CollectedFiles result;
     const qsizetype slash = lastBackslash(searchPattern);
     if (slash < 0)
@@ -126,6 +129,8 @@ CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern) {
             }
         }
         walk.pushChildren(children);
+        if (observer != nullptr && !observer->directoryRead(result.foundFileCount))
+            break;
     }
     return result;
 }

@@ -13,13 +13,23 @@
 
 namespace nw {
 
+// Told of a walk's progress once per directory it reads, with the number of
+// entries found so far; returning false ends the walk there, keeping what it
+// has found.
+class WalkObserver {
+  public:
+    virtual ~WalkObserver() = default;
+    virtual bool directoryRead(qint64 found) = 0;
+};
+
 // The subdirectories of `directory` at any depth, in walk order, without a
 // trailing backslash. A directory is listed when the word of its own entry
 // "." is exactly 16 or 17; one with another word (48, say) is not listed but
 // is walked. The starting directory is never listed; a drive alone ("E:")
 // stands for its root. Put them in depth order with
 // SelectionList::assignInDepthOrder.
-QStringList CollectSubdirectories(FileSystem& fs, const QString& directory);
+QStringList CollectSubdirectories(FileSystem& fs, const QString& directory,
+                                  WalkObserver* observer = nullptr);
 
 struct CollectedFiles {
     QStringList paths;          // in walk order; the selection list sorts them
@@ -30,7 +40,8 @@ struct CollectedFiles {
 // directories) matching the name pattern of searchPattern, in its directory
 // and every subdirectory below. searchPattern is a directory with a trailing
 // backslash followed by a name pattern, such as "E:\*.*".
-CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern);
+CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern,
+                            WalkObserver* observer = nullptr);
 
 // The search pattern the file command starts from: the directory, a
 // backslash unless it ends in one, and "*.*".

@@ -16,5 +16,9 @@ QString CyclicCountCaption(qsizetype n);
 // Window captions after the recursive commands; no singular form.
 QString SubdirectoryCountCaption(qsizetype n);
 QString FoundFilesCaption(qsizetype n);
+// The caption while a walk runs, and after Escape ended one early.
+QString WalkRunningCaption(qsizetype found);
+QString SubdirectoryWalkEndedCaption(qsizetype n);
+QString FileWalkEndedCaption(qsizetype n);
 
 }  // namespace nw

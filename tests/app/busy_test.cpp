@@ -1,0 +1,142 @@
+#include "app/modalcloser.h"
+#include "app/tform1.h"
+#include "common/printers.h"
+#include "platform/memoryfilesystem.h"
+
+#include <gtest/gtest.h>
+#include <QKeyEvent>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace nw {
+namespace {
+
+// An in-memory disk as slow as a network share: every directory read and
+// every rename takes a while, so walks and batches last long enough to see
+// the window while they run.
+class SlowFileSystem : public MemoryFileSystem {
+  public:
+    std::unique_ptr<DirectoryReader> openDirectory(const QString& dir,
+                                                   EntryDetail detail) override {
+        if (delayUs != 0)
+            QThread::usleep(delayUs);
+        return MemoryFileSystem::openDirectory(dir, detail);
+    }
+    bool rename(const QString& oldPath, const QString& newPath) override {
+        if (delayUs != 0)
+            QThread::usleep(delayUs);
+        return MemoryFileSystem::rename(oldPath, newPath);
+    }
+    unsigned long delayUs = 0;
+};
+
+const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
+
+class BusyWindowTest : public ::testing::Test {
+  protected:
+    BusyWindowTest() {
+        fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
+        fs.addDirectory(QStringLiteral("C:\\F"));
+        fs.setStartDirectory(QStringLiteral("C:\\F"));
+    }
+    // A tree of 20,000 folders: 200 below C:\F, 99 below each of them.
+    void addTree() {
+        for (int i = 0; i < 200; ++i) {
+            const QString top = QStringLiteral("C:\\F\\d%1").arg(i, 3, 10, QLatin1Char('0'));
+            fs.addDirectory(top);
+            fs.addFile(top + QStringLiteral("\\bild.jpg"));
+            for (int j = 0; j < 99; ++j) {
+                fs.addDirectory(top + QStringLiteral("\\e%1").arg(j, 2, 10, QLatin1Char('0')));
+            }
+        }
+    }
+    TForm1& form() {
+        if (!form_) {
+            form_ = std::make_unique<TForm1>(Services{&fs, &clock, QLocale::c()});
+            form_->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        }
+        return *form_;
+    }
+    void pressEscapeAfter(int ms) {
+        QTimer::singleShot(ms, [this] {
+            QCoreApplication::postEvent(
+                form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    }
+
+    SlowFileSystem fs;
+    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15), Qt::UTC)};
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(BusyWindowTest, EscapeEndsALongWalkWithWhatItFound) {
+    addTree();
+    fs.delayUs = 100;  // 20,000 folders: two seconds in all
+    TForm1& f = form();
+    QStringList captions;
+    QObject::connect(&f, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
+    pressEscapeAfter(900);
+    f.AlleUnterverzeichnissemarkieren1->trigger();
+
+    // The caption counted while the walk ran.
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.first().startsWith(kTitle + QStringLiteral(" --- Suche l\u00e4uft: ")))
+        << captions.first().toStdString();
+    const int found = f.selection().count();
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, 20000);
+    EXPECT_EQ(
+        f.windowTitle(),
+        kTitle +
+            QStringLiteral(" --- Suche abgebrochen: %1 Verzeichnisse markiert ---").arg(found));
+
+    // The file walk ends the same way.
+    pressEscapeAfter(900);
+    f.AlleDateieninallenUnterverzeichnissenmarkieren1->trigger();
+    EXPECT_LT(f.FoundFileCount, 200);
+    EXPECT_EQ(f.selection().count(), f.FoundFileCount);
+    EXPECT_EQ(f.windowTitle(),
+              kTitle + QStringLiteral(" --- Suche abgebrochen: %1 Dateien markiert ---")
+                           .arg(f.FoundFileCount));
+}
+
+TEST_F(BusyWindowTest, AShortWalkIsNotTouchedByAnEarlierEscape) {
+    addTree();
+    TForm1& f = form();
+    QTest::keyClick(&f, Qt::Key_Escape);  // before the walk: means nothing to it
+    f.AlleUnterverzeichnissemarkieren1->trigger();
+    EXPECT_EQ(f.selection().count(), 20000);
+    EXPECT_EQ(f.windowTitle(), kTitle + QStringLiteral(" --- 20000 Verzeichnisse markiert ---"));
+}
+
+TEST_F(BusyWindowTest, ALongBatchKeepsPaintingIgnoresInputAndRunsToItsEnd) {
+    for (int i = 0; i < 2000; ++i) {
+        fs.addFile(QStringLiteral("C:\\F\\f%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    fs.delayUs = 500;  // one second in all
+    TForm1& f = form();
+    f.Action1->trigger();
+    ASSERT_EQ(f.selection().count(), 2000);
+    // While the batch runs: timers still fire, Escape and a click on the quit
+    // button are held back.
+    bool timerRan = false;
+    QTimer::singleShot(700, [&] {
+        timerRan = true;
+        QCoreApplication::postEvent(
+            &f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    });
+    test::ModalCloser closer;
+    f.goClick();
+    EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(closer.texts.isEmpty());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.jpg")));
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\2000.jpg")));
+    EXPECT_FALSE(fs.exists(QStringLiteral("C:\\F\\f1999.jpg")));
+}
+
+}  // namespace
+}  // namespace nw

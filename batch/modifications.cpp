@@ -341,13 +341,12 @@ class Walk {
   public:
     Walk(FileSystem& fs, BatchReporter& reporter) : fs_(fs), reporter_(reporter) {}
 
-    // An unchanged name needs no rename; it is a success like any other.
+    // An unchanged name renames nothing; the file system still checks that
+    // the entry is there.
     bool renameTo(const QString& entry, const QString& newName) {
-        if (newName == namePart(entry)) {
-            ++result.renamed;
-            return true;
-        }
-        if (isValidEntryName(newName) && fs_.rename(entry, directoryPart(entry) + newName)) {
+        const bool unchanged = newName == namePart(entry);
+        if ((unchanged || isValidEntryName(newName)) &&
+            fs_.rename(entry, directoryPart(entry) + newName)) {
             ++result.renamed;
             return true;
         }

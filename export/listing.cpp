@@ -2,6 +2,7 @@
 
 #include "platform/collation.h"
 #include "platform/enumeration.h"
+#include "platform/namecodec.h"
 
 #include <algorithm>
 #include <vector>
@@ -39,11 +40,13 @@ std::optional<SortedNames> sortedNames(FileSystem& fs, const QString& directory,
     Keyed files;
     DirEntry entry;
     while (walk.next(entry)) {
+        // Bytes that are not UTF-8 read as their Windows-1252 characters.
         if (entry.attributes & AttrDirectory) {
-            QString shown = QLatin1Char('[') + entry.name + QLatin1Char(']');
+            QString shown = QLatin1Char('[') + displayName(entry.name) + QLatin1Char(']');
             directories.emplace_back(keys.add(shown), std::move(shown));
         } else if (entry.attributes & AttrArchive) {
-            files.emplace_back(keys.add(entry.name), std::move(entry.name));
+            QString shown = displayName(entry.name);
+            files.emplace_back(keys.add(shown), std::move(shown));
         }
     }
     const auto sorted = [&keys](Keyed& found) {

@@ -20,6 +20,7 @@ class EnumerateEntries {
     std::optional<DirectoryIdentity> identity() const {
         return reader_ ? reader_->identity() : std::nullopt;
     }
+    bool onPseudoFileSystem() const { return reader_ && reader_->onPseudoFileSystem(); }
 
   private:
     std::unique_ptr<DirectoryReader> reader_;

@@ -18,6 +18,9 @@ enum Attribute : quint32 {
     AttrVolumeLabel = 8,
     AttrDirectory = 16,
     AttrArchive = 32,
+    // A symbolic link (what the file system reports beside the target's
+    // type): the walks never go down one.
+    AttrReparsePoint = 1024,
 };
 
 struct DirEntry {
@@ -71,6 +74,9 @@ class DirectoryReader {
     // The directory's identity, or nullopt where the file system cannot
     // tell one.
     virtual std::optional<DirectoryIdentity> identity() const { return std::nullopt; }
+    // True for a directory of a file system the kernel makes up (proc, sysfs
+    // and the like): nothing there is a user's file.
+    virtual bool onPseudoFileSystem() const { return false; }
 };
 
 class FileSystem {
@@ -88,7 +94,7 @@ class FileSystem {
     // Renames oldPath to newPath. Fails when newPath exists (nothing is ever
     // replaced), when oldPath is gone, when the new name is not allowed or
     // would leave the directory, or when access is refused. An unchanged path
-    // succeeds without touching the disk.
+    // renames nothing but succeeds only while the entry exists.
     virtual bool rename(const QString& oldPath, const QString& newPath) = 0;
 
     // Sets the last-write time (milliseconds since 1970-01-01 UTC) of an

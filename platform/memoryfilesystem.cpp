@@ -11,8 +11,8 @@ namespace {
 
 class MemoryDirectoryReader : public DirectoryReader {
   public:
-    MemoryDirectoryReader(std::vector<DirEntry> entries, quint64 id)
-        : entries_(std::move(entries)), id_(id) {}
+    MemoryDirectoryReader(std::vector<DirEntry> entries, quint64 id, bool pseudo)
+        : entries_(std::move(entries)), id_(id), pseudo_(pseudo) {}
     bool next(DirEntry& entry) override {
         if (next_ >= entries_.size())
             return false;
@@ -20,10 +20,12 @@ class MemoryDirectoryReader : public DirectoryReader {
         return true;
     }
     std::optional<DirectoryIdentity> identity() const override { return DirectoryIdentity{0, id_}; }
+    bool onPseudoFileSystem() const override { return pseudo_; }
 
   private:
     std::vector<DirEntry> entries_;
     quint64 id_;
+    bool pseudo_;
     size_t next_ = 0;
 };
 
@@ -93,6 +95,12 @@ void MemoryFileSystem::setUnreadable(const QString& dir, bool unreadable) {
         it->second.unreadable = unreadable;
 }
 
+void MemoryFileSystem::setPseudoFileSystem(const QString& dir, bool pseudo) {
+    auto it = nodes_.find(normalise(dir));
+    if (it != nodes_.end())
+        it->second.pseudo = pseudo;
+}
+
 void MemoryFileSystem::remove(const QString& path) {
     const QString key = normalise(path);
     auto it = nodes_.find(key);
@@ -154,12 +162,12 @@ std::unique_ptr<DirectoryReader> MemoryFileSystem::openDirectory(const QString& 
         const Node& child = nodes_.at(key + u'\\' + name);
         entries.push_back({name, child.attributes, child.size});
     }
-    return std::make_unique<MemoryDirectoryReader>(std::move(entries), node.id);
+    return std::make_unique<MemoryDirectoryReader>(std::move(entries), node.id, node.pseudo);
 }
 
 bool MemoryFileSystem::rename(const QString& oldPath, const QString& newPath) {
     if (oldPath == newPath)
-        return true;
+        return !namePart(oldPath).isEmpty() && exists(oldPath);
     ++renameCalls_;
     if (!renameStaysInDirectory(oldPath, newPath))
         return false;

@@ -21,6 +21,8 @@ class MemoryFileSystem : public FileSystem {
     void addDirectory(const QString& path, quint32 attributes = AttrDirectory);
     void addFile(const QString& path, quint32 attributes = AttrArchive, qint64 size = 0);
     void setUnreadable(const QString& dir, bool unreadable = true);
+    // Marks a directory as one of a made-up file system (like proc).
+    void setPseudoFileSystem(const QString& dir, bool pseudo = true);
     void remove(const QString& path);  // with everything below it
 
     bool exists(const QString& path) const;
@@ -28,6 +30,7 @@ class MemoryFileSystem : public FileSystem {
     // Every path held, sorted (drive roots included).
     std::vector<QString> paths() const;
     // Every rename call but those with an unchanged path, failed ones included.
+    // An unchanged path only checks that the entry exists.
     int renameCalls() const { return renameCalls_; }
 
     std::vector<Drive> drives() const override;
@@ -44,6 +47,7 @@ class MemoryFileSystem : public FileSystem {
         qint64 size = 0;
         qint64 lastWrite = 0;
         bool unreadable = false;
+        bool pseudo = false;
         quint64 id = 0;
         std::vector<QString> children;  // names, in insertion order (the "disk order")
     };

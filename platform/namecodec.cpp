@@ -1,5 +1,7 @@
 #include "platform/namecodec.h"
 
+#include <algorithm>
+
 namespace nw {
 
 namespace {
@@ -76,6 +78,33 @@ QString decodeName(const char* bytes, qsizetype length) {
 
 QString decodeName(const QByteArray& bytes) {
     return decodeName(bytes.constData(), bytes.size());
+}
+
+QString displayName(const QString& name) {
+    // Bytes 0x80 to 0x9F; 0xA0 to 0xFF are the Latin-1 characters of the same code.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    // Nearly every name has no stray byte: share it as it is.
+    if (std::none_of(name.cbegin(), name.cend(),
+                     [](QChar c) { return isEscapedByte(c.unicode()); }))
+        return name;
+    QString shown = name;
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        if (!isEscapedByte(u))
+            continue;
+        const char16_t byte = u - 0xDC00;
+        if (byte >= 0xA0)
+            c = QChar(byte);
+        else if (byte >= 0x80)
+            c = QChar(kHigh[byte - 0x80]);
+        else
+            c = QChar(0xFFFD);
+    }
+    return shown;
 }
 
 bool encodeName(QStringView text, QByteArray& out) {

@@ -16,6 +16,12 @@ QString decodeName(const char* bytes, qsizetype length);
 // (a lone surrogate that is not an escaped byte, or a NUL).
 bool encodeName(QStringView text, QByteArray& out);
 
+// The name as the user reads it: every stray byte shown as its Windows-1252
+// character (so a Latin-1 "\xDCbersicht" reads "Übersicht"), the five bytes
+// Windows-1252 leaves undefined as U+FFFD. Only for showing; paths keep the
+// decoded name.
+QString displayName(const QString& name);
+
 // True for the code units that stand for a stray byte.
 inline bool isEscapedByte(char16_t u) {
     return u >= 0xDC00 && u <= 0xDCFF;

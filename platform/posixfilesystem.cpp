@@ -3,15 +3,22 @@
 #include "platform/namecodec.h"
 #include "platform/winpath.h"
 
+#include <QFile>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace nw {
 
@@ -32,30 +39,93 @@ bool describeEntry(int dirFd, const char* name, unsigned char dType, DirEntry& e
         // type readdir gave is all there is.
         entry.attributes = dType == DT_DIR   ? quint32(AttrDirectory)
                            : dType == DT_REG ? quint32(AttrArchive)
+                           : dType == DT_LNK ? quint32(AttrSystem | AttrReparsePoint)
                                              : quint32(AttrSystem);
         entry.size = 0;
         return true;
     }
+    quint32 link = 0;
     if (S_ISLNK(st.st_mode)) {
+        link = AttrReparsePoint;
         struct stat target;
         if (fstatat(dirFd, name, &target, 0) != 0) {
-            entry.attributes = AttrSystem;  // dangling or a loop
+            entry.attributes = AttrSystem | link;  // dangling or a loop
             entry.size = 0;
             return true;
         }
         st = target;
     }
     if (S_ISDIR(st.st_mode)) {
-        entry.attributes = AttrDirectory | readOnlyBit(st);
+        entry.attributes = AttrDirectory | readOnlyBit(st) | link;
         entry.size = 0;
     } else if (S_ISREG(st.st_mode)) {
-        entry.attributes = AttrArchive | readOnlyBit(st);
+        entry.attributes = AttrArchive | readOnlyBit(st) | link;
         entry.size = st.st_size;
     } else {
-        entry.attributes = AttrSystem | readOnlyBit(st);
+        entry.attributes = AttrSystem | readOnlyBit(st) | link;
         entry.size = 0;
     }
     return true;
+}
+
+// The devices of devtmpfs mounts. devtmpfs reports the magic number of
+// tmpfs, which also holds users' files, so the mount table tells them apart.
+// devtmpfs has one instance for the whole system, so reading it once is enough.
+const std::vector<dev_t>& devtmpfsDevices() {
+    static const std::vector<dev_t> devices = [] {
+        std::vector<dev_t> found;
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return found;
+        // "id parent major:minor root mountpoint options... - type source options"
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const qsizetype dash = line.indexOf(" - ");
+            if (dash < 0 || !line.mid(dash + 3).startsWith("devtmpfs "))
+                continue;
+            const QList<QByteArray> fields = line.left(dash).split(' ');
+            if (fields.size() < 3)
+                continue;
+            const QList<QByteArray> numbers = fields[2].split(':');
+            if (numbers.size() == 2)
+                found.push_back(makedev(numbers[0].toUInt(), numbers[1].toUInt()));
+        }
+        return found;
+    }();
+    return devices;
+}
+
+// File systems the kernel makes up: their entries are processes, devices
+// and settings, never a user's files, and some of them are huge or endless.
+bool isPseudoFileSystem(int fd, dev_t device) {
+    struct statfs info;
+    if (fstatfs(fd, &info) != 0)
+        return false;
+    constexpr unsigned long kConfigFs = 0x62656570, kFuseCtl = 0x65735543, kMqueue = 0x19800202;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case PSTOREFS_MAGIC:
+        case BPF_FS_MAGIC:
+        case kConfigFs:
+        case kFuseCtl:
+        case kMqueue:
+        case HUGETLBFS_MAGIC:
+        case AUTOFS_SUPER_MAGIC:
+        case BINFMTFS_MAGIC:
+            return true;
+        case TMPFS_MAGIC: {
+            const std::vector<dev_t>& devtmpfs = devtmpfsDevices();
+            return std::find(devtmpfs.begin(), devtmpfs.end(), device) != devtmpfs.end();
+        }
+        default:
+            return false;
+    }
 }
 
 // What readdir's type alone tells: enough for every decision an
@@ -91,6 +161,7 @@ class PosixDirectoryReader : public DirectoryReader {
         if (fstat(fd, &st) != 0)
             return;
         identity_ = DirectoryIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        pseudo_ = isPseudoFileSystem(fd, st.st_dev);
         if (isRoot)
             return;
         dots_.push_back({QStringLiteral("."), AttrDirectory | readOnlyBit(st), 0});
@@ -125,10 +196,12 @@ class PosixDirectoryReader : public DirectoryReader {
     }
 
     std::optional<DirectoryIdentity> identity() const override { return identity_; }
+    bool onPseudoFileSystem() const override { return pseudo_; }
 
   private:
     DIR* dir_;
     bool typeOnly_;
+    bool pseudo_ = false;
     std::optional<DirectoryIdentity> identity_;
     std::vector<DirEntry> dots_;
     size_t nextDot_ = 0;
@@ -144,15 +217,36 @@ bool sameInode(const char* a, const char* b) {
            sa.st_ino == sb.st_ino;
 }
 
+struct Claim {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The claim is made without any permission, which nobody else gives an
+// entry, and checked by that, its identity (a removed entry's inode number
+// comes back at once) and, for a file, that nothing was written into it.
+bool stillClaimed(const char* path, const Claim& claim, bool directory) {
+    struct stat st;
+    return lstat(path, &st) == 0 && st.st_dev == claim.device && st.st_ino == claim.inode &&
+           (st.st_mode & 07777) == 0 &&
+           (directory ? S_ISDIR(st.st_mode) : (S_ISREG(st.st_mode) && st.st_size == 0));
+}
+
 // For file systems without RENAME_NOREPLACE (NFS, some FUSE): a hard link
-// fails rather than replace; directories cannot be linked, so they are checked
-// first and renamed.
-bool renameWithoutNoReplace(const char* from, const char* to) {
+// fails rather than replace. Where that is not possible (directories, file
+// systems without hard links) the new name is claimed first with an entry
+// nobody else can create again (mkdir, an exclusive create) and then renamed
+// over: a plain rename replaces only an empty directory or a file, and the
+// claim is checked to be the one made here, untouched, right before. Another
+// program that puts something in its place in the gap makes the rename fail
+// instead of losing its entry.
+bool renameWithoutNoReplace(HostCalls& calls, const char* from, const char* to) {
     struct stat st;
     if (lstat(from, &st) != 0)
         return false;
-    if (!S_ISDIR(st.st_mode)) {
-        if (link(from, to) == 0) {
+    const bool directory = S_ISDIR(st.st_mode);
+    if (!directory) {
+        if (calls.hardLink(from, to) == 0) {
             if (unlink(from) == 0)
                 return true;
             unlink(to);
@@ -160,12 +254,38 @@ bool renameWithoutNoReplace(const char* from, const char* to) {
         }
         if (errno == EEXIST)
             return false;
-        // No hard links here either (or not allowed): check, then rename.
+        // No hard links here either (or not allowed): claim, then rename.
     }
-    struct stat existing;
-    if (lstat(to, &existing) == 0 || errno != ENOENT)
-        return false;
-    return ::rename(from, to) == 0;
+    Claim claim;
+    if (directory) {
+        if (calls.makeDirectory(to, 0) != 0)
+            return false;
+        struct stat made;
+        if (lstat(to, &made) != 0)
+            return false;
+        claim = {made.st_dev, made.st_ino};
+    } else {
+        const int fd = calls.createExclusive(to, 0);
+        if (fd < 0)
+            return false;
+        struct stat made;
+        const bool known = fstat(fd, &made) == 0;
+        close(fd);
+        if (!known)
+            return false;
+        claim = {made.st_dev, made.st_ino};
+    }
+    if (stillClaimed(to, claim, directory) && calls.renameReplacing(from, to) == 0)
+        return true;
+    // Take the claim back, and only the claim: whatever another program put
+    // there stays.
+    if (stillClaimed(to, claim, directory)) {
+        if (directory)
+            rmdir(to);
+        else
+            unlink(to);
+    }
+    return false;
 }
 
 // A change of letter case alone on a file system that folds case: both names
@@ -205,7 +325,36 @@ timespec toTimespec(qint64 msecs) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(DriveTable table) : table_(std::move(table)) {}
+int HostCalls::renameNoReplace(const char* from, const char* to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int HostCalls::renameReplacing(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+int HostCalls::hardLink(const char* from, const char* to) {
+    return ::link(from, to);
+}
+
+int HostCalls::makeDirectory(const char* path, unsigned mode) {
+    return ::mkdir(path, mode_t(mode));
+}
+
+int HostCalls::createExclusive(const char* path, unsigned mode) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+}
+
+int HostCalls::setModificationTime(int fd, const timespec& time) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = time;
+    return futimens(fd, times);
+}
+
+PosixFileSystem::PosixFileSystem(DriveTable table, std::shared_ptr<HostCalls> calls)
+    : table_(std::move(table)), calls_(std::move(calls)) {}
 
 std::vector<Drive> PosixFileSystem::drives() const {
     std::vector<Drive> result;
@@ -229,12 +378,11 @@ std::unique_ptr<DirectoryReader> PosixFileSystem::openDirectory(const QString& d
 }
 
 bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
-    if (oldPath == newPath)
-        return true;
-    if (!renameStaysInDirectory(oldPath, newPath))
+    const bool unchanged = oldPath == newPath;
+    if (!unchanged && !renameStaysInDirectory(oldPath, newPath))
         return false;
     const QStringView oldName = namePartView(oldPath);
-    if (oldName == u"." || oldName == u".." || oldName.contains(u'/'))
+    if (oldName.isEmpty() || oldName == u"." || oldName == u".." || oldName.contains(u'/'))
         return false;
     // A batch renames many entries of one folder: map that folder once. The
     // mapping is lexical, so a cached result never goes stale.
@@ -249,19 +397,27 @@ bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
             cachedHostDir_.append('/');
     }
     QByteArray oldBytes;
-    QByteArray newBytes;
-    if (!encodeName(oldName, oldBytes) || !encodeName(namePartView(newPath), newBytes))
+    if (!encodeName(oldName, oldBytes))
         return false;
     const QByteArray from = cachedHostDir_ + oldBytes;
+    if (unchanged) {
+        // Nothing to rename, but an entry that vanished since it was
+        // selected is a failure like any other.
+        struct stat st;
+        return lstat(from.constData(), &st) == 0;
+    }
+    QByteArray newBytes;
+    if (!encodeName(namePartView(newPath), newBytes))
+        return false;
     const QByteArray to = cachedHostDir_ + newBytes;
 
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (calls_->renameNoReplace(from.constData(), to.constData()) == 0)
         return true;
     switch (errno) {
         case EINVAL:
         case ENOSYS:
         case EOPNOTSUPP:
-            return renameWithoutNoReplace(from.constData(), to.constData());
+            return renameWithoutNoReplace(*calls_, from.constData(), to.constData());
         case EEXIST:
             return sameInode(from.constData(), to.constData()) && renameCaseOnly(from, to);
         default:
@@ -284,12 +440,21 @@ bool PosixFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpo
     struct stat opened;
     bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == st.st_dev &&
               opened.st_ino == st.st_ino;
-    if (ok) {
-        timespec times[2];
-        times[0].tv_sec = 0;
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1] = toTimespec(msecsSinceEpochUtc);
-        ok = futimens(fd, times) == 0;
+    if (ok)
+        ok = calls_->setModificationTime(fd, toTimespec(msecsSinceEpochUtc)) == 0;
+    // A file system clamps a time it cannot store (ext4 keeps 1901 to 2446)
+    // and reports success: read it back, and where it is not the time asked
+    // for, put the old one back and count the file as skipped. Less than two
+    // seconds off is the file system's coarser clock (FAT counts in steps of
+    // two), not a clamp.
+    struct stat written;
+    if (ok && fstat(fd, &written) == 0) {
+        const qint64 stored =
+            qint64(written.st_mtim.tv_sec) * 1000 + qint64(written.st_mtim.tv_nsec) / 1000000;
+        if (stored > msecsSinceEpochUtc + 1999 || stored < msecsSinceEpochUtc - 1999) {
+            calls_->setModificationTime(fd, opened.st_mtim);
+            ok = false;
+        }
     }
     close(fd);
     return ok;

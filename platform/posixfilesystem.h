@@ -2,7 +2,30 @@
 #include "platform/drivetable.h"
 #include "platform/filesystem.h"
 
+#include <ctime>
+#include <memory>
+
 namespace nw {
+
+// The system calls whose outcome depends on the file system below: a test
+// stands in for one that lacks RENAME_NOREPLACE or hard links, clamps times,
+// or has another program act between two calls. Each returns what the system
+// call returns and sets errno the same way.
+class HostCalls {
+  public:
+    virtual ~HostCalls() = default;
+    // renameat2 with RENAME_NOREPLACE.
+    virtual int renameNoReplace(const char* from, const char* to);
+    // Plain rename, which replaces an empty directory or a file at `to`.
+    virtual int renameReplacing(const char* from, const char* to);
+    virtual int hardLink(const char* from, const char* to);
+    // mkdir with the given mode.
+    virtual int makeDirectory(const char* path, unsigned mode);
+    // open with O_CREAT | O_EXCL: a descriptor, or -1.
+    virtual int createExclusive(const char* path, unsigned mode);
+    // futimens that sets the modification time and leaves the access time.
+    virtual int setModificationTime(int fd, const timespec& time);
+};
 
 // The real file system of this machine, reached through a drive table.
 //
@@ -11,9 +34,11 @@ namespace nw {
 // starting with a full stop (not "." and ".."), 32 archive for regular files,
 // 4 system for anything else (devices, pipes, sockets, dangling links).
 // Names holding a backslash are not listed: no path of the program can name them.
+// A symbolic link also carries AttrReparsePoint.
 class PosixFileSystem : public FileSystem {
   public:
-    explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem());
+    explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem(),
+                             std::shared_ptr<HostCalls> calls = std::make_shared<HostCalls>());
 
     std::vector<Drive> drives() const override;
     // With EntryDetail::TypeOnly, regular files, directories and special
@@ -29,6 +54,7 @@ class PosixFileSystem : public FileSystem {
 
   private:
     DriveTable table_;
+    std::shared_ptr<HostCalls> calls_;
     QString cachedDir_;
     QByteArray cachedHostDir_;
 };

@@ -28,7 +28,9 @@ bool isValidEntryName(QStringView name) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return false;
     for (QChar c : name) {
-        if (c == u'\\' || c == u'/' || c == u'\0')
+        // Control characters (line breaks, tabs, escape) would split the name
+        // in every listing and script that meets it later.
+        if (c == u'\\' || c == u'/' || c.unicode() < 32 || c.unicode() == 127)
             return false;
     }
     return true;

@@ -18,8 +18,9 @@ QString namePart(const QString& path);
 QStringView directoryPartView(QStringView path);
 QStringView namePartView(QStringView path);
 
-// A name a rename may give: not empty, not "." or "..", and free of
-// separators and NUL, so an entry can never leave its directory.
+// A name a rename may give: not empty, not "." or "..", free of separators,
+// so an entry can never leave its directory, and free of control characters
+// (codes below 32 and 127).
 bool isValidEntryName(QStringView name);
 
 // "C:" or "C:\..." with a letter A to Z (either case).

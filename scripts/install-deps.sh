@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev
-          xvfb xauth clang-format fonts-liberation2)
+          xvfb xauth xdotool clang-format fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -92,8 +92,13 @@ QString FileListDirectoryFor(const QString& currentDirectory) {
 }
 
 bool SameDirectory(const QString& a, const QString& b) {
-    return withoutTrailingBackslash(a).compare(withoutTrailingBackslash(b), Qt::CaseInsensitive) ==
-           0;
+    const QStringView x = withoutTrailingBackslash(a);
+    const QStringView y = withoutTrailingBackslash(b);
+    // The drive letter may differ in case; the names below it are told apart
+    // by case, as the file system does ("A" and "a" can stand side by side).
+    if (x.size() < 2 || y.size() < 2 || x.size() != y.size())
+        return x == y;
+    return x.left(2).compare(y.left(2), Qt::CaseInsensitive) == 0 && x.mid(2) == y.mid(2);
 }
 
 QString EffectiveDirectory(const QString& currentDirectory, const QString& fileListDirectory) {

@@ -57,8 +57,9 @@ QString FrameCaptionForDirectory(const QString& directory);
 // (the file list is then left as it is).
 QString FileListDirectoryFor(const QString& currentDirectory);
 
-// Whether two directories are the same for the file list: compared without
-// regard to case or a trailing backslash.
+// Whether two directories are the same for the file list: compared exactly
+// but for the drive letter's case and a trailing backslash. Names differing
+// in case alone are different directories on this file system.
 bool SameDirectory(const QString& a, const QString& b);
 
 // The directory selections and walks work on: the current directory, or,

@@ -1,6 +1,7 @@
 #include "selection/filelist.h"
 
 #include "platform/enumeration.h"
+#include "platform/namecodec.h"
 
 #include <QSet>
 
@@ -18,17 +19,24 @@ int FileList::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant FileList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= entries_.size() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= entries_.size()) {
         return {};
     }
-    return entries_.at(index.row());
+    if (role == Qt::DisplayRole) {
+        return entries_.at(index.row());
+    }
+    if (role == DirectoryRole) {
+        return rows_[size_t(index.row())].directory;
+    }
+    return {};
 }
 
 QString fileListText(const DirEntry& entry) {
+    const QString shown = displayName(entry.name);
     if (entry.attributes & AttrDirectory) {
-        return QLatin1Char('[') + entry.name + QLatin1Char(']');
+        return QLatin1Char('[') + shown + QLatin1Char(']');
     }
-    return entry.name;
+    return shown;
 }
 
 bool FileList::reload() {
@@ -43,7 +51,12 @@ bool FileList::reload() {
     }
 
     SortKeyArena keys(collation_);
-    std::vector<std::pair<SortKeyArena::Handle, QString>> found;
+    struct Found {
+        SortKeyArena::Handle key;
+        QString text;
+        FileListRow row;
+    };
+    std::vector<Found> found;
     bool readable = false;
     QSet<QString> seen;
     const QStringList patterns = mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -60,15 +73,19 @@ bool FileList::reload() {
             if (!normal && (entry.attributes & attributeMask) == 0) {
                 continue;
             }
-            QString text = fileListText(entry);
             // An entry that matches several patterns is listed once.
             if (patterns.size() > 1) {
-                if (seen.contains(text)) {
+                const QString same =
+                    (entry.attributes & AttrDirectory) ? QLatin1Char('/') + entry.name : entry.name;
+                if (seen.contains(same)) {
                     continue;
                 }
-                seen.insert(text);
+                seen.insert(same);
             }
-            found.emplace_back(keys.add(text), std::move(text));
+            QString text = fileListText(entry);
+            const SortKeyArena::Handle key = keys.add(text);
+            found.push_back(
+                {key, std::move(text), {entry.name, (entry.attributes & AttrDirectory) != 0}});
         }
     }
     if (!readable) {
@@ -76,15 +93,18 @@ bool FileList::reload() {
         return false;
     }
     // Handles grow in enumeration order: equal keys keep that order.
-    std::sort(found.begin(), found.end(), [&keys](const auto& a, const auto& b) {
-        const int c = keys.compare(a.first, b.first);
-        return c != 0 ? c < 0 : a.first < b.first;
+    std::sort(found.begin(), found.end(), [&keys](const Found& a, const Found& b) {
+        const int c = keys.compare(a.key, b.key);
+        return c != 0 ? c < 0 : a.key < b.key;
     });
     beginResetModel();
     entries_.clear();
     entries_.reserve(static_cast<qsizetype>(found.size()));
-    for (auto& item : found) {
-        entries_.append(std::move(item.second));
+    rows_.clear();
+    rows_.reserve(found.size());
+    for (Found& item : found) {
+        entries_.append(std::move(item.text));
+        rows_.push_back(std::move(item.row));
     }
     endResetModel();
     Q_EMIT reloaded();

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <vector>
+
 namespace nw {
 
 // Members of the type set, as bit values.
@@ -25,9 +27,22 @@ enum FileType : quint32 {
 
 constexpr quint32 kDefaultFileTypes = FtSystem | FtVolumeId | FtArchive | FtNormal;  // 108
 
+// One entry of the file list: its name as the file system gives it ("." and
+// ".." for the directory itself and its parent) and whether it is a
+// directory. Paths are built from these, never from the shown text: a file
+// may well be called "[alt]".
+struct FileListRow {
+    QString name;
+    bool directory = false;
+    friend bool operator==(const FileListRow&, const FileListRow&) = default;
+};
+
 class FileList : public QAbstractListModel {
     Q_OBJECT
   public:
+    // data() with this role tells whether a row is a directory.
+    static constexpr int DirectoryRole = Qt::UserRole + 1;
+
     explicit FileList(FileSystem& fs, const QLocale& locale = QLocale::system(),
                       QObject* parent = nullptr);
 
@@ -44,7 +59,11 @@ class FileList : public QAbstractListModel {
     // Reads the directory anew. Returns false and keeps the old entries when
     // the directory cannot be read.
     bool reload();
+    // The shown texts, in row order: names as the user reads them (stray
+    // bytes as their Windows-1252 characters), directories in brackets.
     const QStringList& entries() const { return entries_; }
+    // What each row stands for, in the same order.
+    const std::vector<FileListRow>& rows() const { return rows_; }
 
   Q_SIGNALS:
     // After every re-read, successful or not.
@@ -57,6 +76,7 @@ class FileList : public QAbstractListModel {
     QString mask_ = QStringLiteral("*.*");
     quint32 fileTypes_ = kDefaultFileTypes;
     QStringList entries_;
+    std::vector<FileListRow> rows_;
 };
 
 // The shown form of one entry.

@@ -6,6 +6,37 @@
 
 namespace nw {
 
+std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row) {
+    if (row.directory && (row.name == u"." || row.name == u".."))
+        return std::nullopt;
+    return currentDirectory + QLatin1Char('\\') + row.name;
+}
+
+QStringList FileListEntryPaths(const QString& currentDirectory,
+                               const std::vector<FileListRow>& rows,
+                               std::span<const int> selected) {
+    QStringList paths;
+    paths.reserve(qsizetype(selected.size()));
+    for (int row : selected) {
+        if (row < 0 || size_t(row) >= rows.size())
+            continue;
+        if (std::optional<QString> path = FileListEntryPath(currentDirectory, rows[size_t(row)]))
+            paths.append(std::move(*path));
+    }
+    return paths;
+}
+
+QStringList FileListEntryPaths(const QString& currentDirectory,
+                               const std::vector<FileListRow>& rows) {
+    QStringList paths;
+    paths.reserve(qsizetype(rows.size()));
+    for (const FileListRow& row : rows) {
+        if (std::optional<QString> path = FileListEntryPath(currentDirectory, row))
+            paths.append(std::move(*path));
+    }
+    return paths;
+}
+
 std::optional<QString> FileListEntryPath(const QString& currentDirectory,
                                          const QString& entryText) {
     if (entryText == u"[.]" || entryText == u"[..]")

@@ -1,6 +1,8 @@
 #pragma once
 // Turning file list entries into selection paths: by hand, all at once and
 // every N-th entry.
+#include "selection/filelist.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +12,23 @@
 
 namespace nw {
 
-// The path a file list entry stands for. "[.]" and "[..]" stand for none; a
-// text in square brackets is a directory and loses them; anything else is a
-// file name. A drive alone ("E:") gives "E:\name".
+// The path a file list row stands for: the current directory, a backslash
+// and the row's name, whatever the row shows ("[alt]" may be a file's own
+// name). The directory itself and its parent stand for none. A drive alone
+// ("E:") gives "E:\name".
+std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row);
+
+// The paths of the given rows, in row order, skipping the rows that stand
+// for none.
+QStringList FileListEntryPaths(const QString& currentDirectory,
+                               const std::vector<FileListRow>& rows, std::span<const int> selected);
+// The same for every row (Ctrl+A).
+QStringList FileListEntryPaths(const QString& currentDirectory,
+                               const std::vector<FileListRow>& rows);
+
+// The same taken from shown texts alone, where a text in square brackets
+// stands for a directory. Only right while no file name is bracketed: use
+// the rows.
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, const QString& entryText);
 
 // The paths of the given rows of the file list, in row order, skipping the

@@ -11,8 +11,12 @@ namespace nw {
 
 namespace {
 
+// A link to a directory is never gone down: it may lead out of the chosen
+// tree (and a batch would then change what the user never chose), into a
+// cycle, or to a directory the walk lists by its real path anyway.
 bool isWalkedDirectory(const DirEntry& entry) {
-    return (entry.attributes & AttrDirectory) && !entry.name.startsWith(QLatin1Char('.'));
+    return (entry.attributes & AttrDirectory) && !(entry.attributes & AttrReparsePoint) &&
+           !entry.name.startsWith(QLatin1Char('.'));
 }
 
 // Directories still to visit, first one last, and those already entered.
@@ -38,7 +42,11 @@ class Walk {
     // however they are spelt; where the file system cannot tell one, the path
     // stands in (such a file system has no other way to reach a directory
     // twice).
+    // A directory of a made-up file system (proc, sysfs, ...) holds no
+    // user's files and is neither entered nor listed.
     bool enter(const EnumerateEntries& entries, const QString& dir) {
+        if (entries.onPseudoFileSystem())
+            return false;
         if (const std::optional<DirectoryIdentity> id = entries.identity())
             return entered_.insert(*id).second;
         return enteredPaths_.insert(dir).second;

@@ -4,8 +4,9 @@
 // 16 yields as directories whose names do not begin with a full stop, so
 // hidden, system and dot directories are never entered. They keep their
 // place in the tree on a heap-allocated stack (any depth), hold one
-// enumeration open at a time, and never enter a directory twice through
-// links. A directory that cannot be read contributes nothing.
+// enumeration open at a time, and never go down a link to a directory nor
+// into a file system the kernel makes up (proc, sysfs and the like). A
+// directory that cannot be read contributes nothing.
 #include "platform/filesystem.h"
 
 #include <QString>

@@ -129,7 +129,7 @@ TEST_F(ModificationRun, ExampleTables) {
         {kShorten, "0", "", "Brief.Doc", ".doc"},
         {kShorten, "08", "", "Straßenfest.ÄÖ.TXT", "Straßenf.txt"},
         {kTrim, "", "", "  Brief .doc ", "Brief .doc"},
-        {kTrim, "", "", "\t Brief\x7f", "Brief\x7f"},  // DEL is above 32
+        {kTrim, "", "", "\t\n Brief ", "Brief"},  // a name with control characters loses them
         {kUmlauts, "", "", "Größe Übung.txt", "Groeße Uebung.txt"},
         {kUmlauts, "", "", "Ärger mit Öl.doc", "Aerger mit Oel.doc"},
         {kUpper, "", "", "Bücher über Öl.txt", "BÜCHER ÜBER ÖL.TXT"},
@@ -381,6 +381,40 @@ TEST_F(ModificationRun, UnchangedNamesAreNotRenamedButCount) {
     EXPECT_EQ(fs.renameCalls(), calls);
     run(kReplace, {u("C:\\F\\ABC.txt")}, u("ABC"), u("abc"));
     EXPECT_EQ(names(), (QStringList{u("STRAßE"), u("abc.txt")}));
+}
+
+// An unchanged name renames nothing, but an entry that vanished since it was
+// selected is reported like any failed rename.
+TEST_F(ModificationRun, UnchangedNameOfAVanishedEntryFails) {
+    const QStringList entries = {add(u("ABC.TXT")), add(u("DEF.TXT"))};
+    fs.remove(entries[0]);
+    const BatchResult result = run(kUpper, entries);
+    EXPECT_EQ(reporter.failures, QStringList{entries[0]});
+    EXPECT_EQ(result.renamed, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(fs.renameCalls(), 0);
+}
+
+// A new name holding a control character (a pasted line break, a tab, DEL
+// left over by trimming) is refused like any name that is not allowed.
+TEST_F(ModificationRun, NewNamesWithControlCharactersAreRefused) {
+    const QString entry = add(u(" Brief\x7f"));
+    const struct {
+        const QString& modification;
+        const char* p1;
+        const char* p2;
+    } cases[] = {
+        {kTrim, "", ""},
+        {kReplace, "Brief", "Zeile 1\nZeile 2"},
+        {kInsert, "\t", "1"},
+        {kInsert, "\x1b", "2"},
+    };
+    for (const auto& c : cases) {
+        reporter = {};
+        run(c.modification, {entry}, u(c.p1), u(c.p2));
+        EXPECT_EQ(reporter.failures, QStringList{entry}) << c.p1 << c.p2;
+    }
+    EXPECT_EQ(names(), QStringList{u(" Brief\x7f")});
 }
 
 TEST_F(ModificationRun, NothingHappens) {

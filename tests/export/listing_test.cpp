@@ -40,7 +40,7 @@ TEST_F(ListingTest, ExampleDirectoryWithAndWithoutExtensions) {
     fs.addFile(QStringLiteral("D:\\Dir\\plain.txt"), AttrReadOnly);
 
     const QString dateLine =
-        QStringLiteral("24.12.03, 18:05:09 Uhr, gemacht mit Wobs' Namwandel 0.2.3");
+        QStringLiteral("24.12.2003, 18:05:09 Uhr, gemacht mit Wobs' Namwandel 0.2.3");
     EXPECT_EQ(listing(QStringLiteral("D:\\Dir"), true),
               QStringLiteral("[Bilder.2003]\r\n[Bilder]\r\n[Texte]\r\na.c\r\nabcd\r\napfel.txt\r\n"
                              "Birne.txt\r\nbrief.txt\r\nFoto.jpeg\r\nMakefile\r\n\r\n") +
@@ -60,7 +60,7 @@ TEST_F(ListingTest, CutCountsCharactersNotCodeUnits) {
 
 TEST_F(ListingTest, EmptyDirectoryAndDriveRoot) {
     const QString dateLine =
-        QStringLiteral("24.12.03, 18:05:09 Uhr, gemacht mit Wobs' Namwandel 0.2.3");
+        QStringLiteral("24.12.2003, 18:05:09 Uhr, gemacht mit Wobs' Namwandel 0.2.3");
     EXPECT_EQ(listing(QStringLiteral("D:\\Dir"), true), QStringLiteral("\r\n") + dateLine);
     // A drive root has no "." and "..": it starts with its first subdirectory.
     EXPECT_EQ(listing(QStringLiteral("D:"), true), QStringLiteral("[Dir]\r\n\r\n") + dateLine);
@@ -70,6 +70,22 @@ TEST_F(ListingTest, UnreadableDirectoryGivesNothing) {
     fs.setUnreadable(QStringLiteral("D:\\Dir"));
     EXPECT_FALSE(listing(QStringLiteral("D:\\Dir"), true).has_value());
     EXPECT_FALSE(listing(QStringLiteral("D:\\Gone"), true).has_value());
+}
+
+// Name bytes that are not UTF-8 read as their Windows-1252 characters, in
+// their place among the letters.
+TEST_F(ListingTest, StrayBytesReadAsWindows1252) {
+    const QString latin1 =
+        QChar(0xDCDC) + QStringLiteral("bersicht M") + QChar(0xDCE4) + QStringLiteral("rz.txt");
+    fs.addFile(QStringLiteral("D:\\Dir\\") + latin1);
+    fs.addFile(QStringLiteral("D:\\Dir\\Vase.txt"));
+    fs.addFile(QStringLiteral("D:\\Dir\\Tabelle.txt"));
+    fs.addDirectory(QStringLiteral("D:\\Dir\\") + QChar(0xDCC4) + QStringLiteral("rger"));
+    const std::optional<QString> text = listing(QStringLiteral("D:\\Dir"), true);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->startsWith(
+        QString::fromUtf8("[Ärger]\r\nTabelle.txt\r\nÜbersicht März.txt\r\nVase.txt\r\n\r\n")))
+        << text->toStdString();
 }
 
 }  // namespace

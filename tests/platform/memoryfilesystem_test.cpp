@@ -146,6 +146,9 @@ TEST_F(MemoryFileSystemTest, NamesCompareExactly) {
     EXPECT_FALSE(fs.exists(u"C:\\a\\z.txt"_s));
     EXPECT_TRUE(fs.rename(u"C:\\a\\Z.TXT"_s, u"C:\\a\\Z.TXT"_s));  // unchanged: not counted
     EXPECT_EQ(fs.renameCalls(), 1);
+    // Unchanged, but gone: fails all the same.
+    EXPECT_FALSE(fs.rename(u"C:\\a\\z.txt"_s, u"C:\\a\\z.txt"_s));
+    EXPECT_EQ(fs.renameCalls(), 1);
 }
 
 TEST_F(MemoryFileSystemTest, RemoveTakesTheSubtreeOnly) {

@@ -115,5 +115,32 @@ TEST(NameCodec, AnyByteStringSurvivesTheRoundTrip) {
     }
 }
 
+// Stray bytes read as Windows-1252: a Latin-1 name reads as it was meant.
+TEST(NameCodec, DisplaysStrayBytesAsWindows1252) {
+    const struct {
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"\xDC"
+         "bersicht M\xE4rz.txt",
+         u"Übersicht März.txt"_s},
+        {"Stra\xDF"
+         "e \x80 \x84zitat\x93 \x9F",
+         u"Straße € „zitat“ Ÿ"_s},
+        {"\x81\x8D\x8F\x90\x9D", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s},  // undefined there
+        {"\xA0\xFF", u"\u00A0\u00FF"_s},
+        {"gr\xC3\xBC\xDF", u"grü\u00DF"_s},  // valid UTF-8 beside a stray byte
+        {"plain", u"plain"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString name = decodeName(c.bytes);
+        EXPECT_EQ(displayName(name), c.shown);
+        QByteArray back;
+        ASSERT_TRUE(encodeName(name, back));
+        EXPECT_EQ(back, c.bytes);  // the name itself is untouched
+    }
+}
+
 }  // namespace
 }  // namespace nw

@@ -7,12 +7,15 @@
 #include <ftw.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,10 +124,18 @@ TEST_F(PosixFileSystemTest, AttributeWords) {
         quint32 attributes;
         qint64 size;
     } expected[] = {
-        {u"sub"_s, 16, 0},      {u"rodir"_s, 17, 0},   {u".hiddendir"_s, 18, 0},
-        {u"f.txt"_s, 32, 5},    {u"ro.txt"_s, 33, 3},  {u".x"_s, 34, 2},
-        {u"pipe"_s, 4, 0},      {u"dangling"_s, 4, 0}, {u"linkdir"_s, 16, 0},
-        {u"linkfile"_s, 32, 5}, {u"loop"_s, 4, 0},
+        {u"sub"_s, 16, 0},
+        {u"rodir"_s, 17, 0},
+        {u".hiddendir"_s, 18, 0},
+        {u"f.txt"_s, 32, 5},
+        {u"ro.txt"_s, 33, 3},
+        {u".x"_s, 34, 2},
+        // Links carry 1024 beside their target's word, so walks can pass them by.
+        {u"pipe"_s, 4, 0},
+        {u"dangling"_s, 1028, 0},
+        {u"linkdir"_s, 1040, 0},
+        {u"linkfile"_s, 1056, 5},
+        {u"loop"_s, 1028, 0},
     };
     const auto entries = byName(u"D:"_s);
     EXPECT_EQ(entries.size(), std::size(expected));  // and no "." or ".." at a drive root
@@ -194,11 +205,19 @@ TEST_F(PosixFileSystemTest, TypeOnlyDetailKeepsWhatMasksDecideOn) {
         qint64 size;
         quint32 typeOnly;
     } expected[] = {
-        {u"sub"_s, 16, 0, 16},     {u"rodir"_s, 17, 0, 16},      {u".hiddendir"_s, 18, 0, 18},
-        {u"f.txt"_s, 32, 5, 32},   {u"ro.txt"_s, 33, 3, 32},     {u".x"_s, 34, 2, 34},
-        {u"pipe"_s, 4, 0, 4},      {u"sock"_s, 4, 0, 4},         {u"dangling"_s, 4, 0, 4},
-        {u"linkdir"_s, 16, 0, 16}, {u".linkrodir"_s, 19, 0, 19}, {u"linkfile"_s, 32, 5, 32},
-        {u"loop"_s, 4, 0, 4},
+        {u"sub"_s, 16, 0, 16},
+        {u"rodir"_s, 17, 0, 16},
+        {u".hiddendir"_s, 18, 0, 18},
+        {u"f.txt"_s, 32, 5, 32},
+        {u"ro.txt"_s, 33, 3, 32},
+        {u".x"_s, 34, 2, 34},
+        {u"pipe"_s, 4, 0, 4},
+        {u"sock"_s, 4, 0, 4},
+        {u"dangling"_s, 1028, 0, 1028},
+        {u"linkdir"_s, 1040, 0, 1040},
+        {u".linkrodir"_s, 1043, 0, 1043},
+        {u"linkfile"_s, 1056, 5, 1056},
+        {u"loop"_s, 1028, 0, 1028},
     };
     for (const QString& dir : {u"D:\\d"_s, u"D:\\d\\rodir"_s}) {
         SCOPED_TRACE(dir.toStdString());
@@ -338,12 +357,35 @@ TEST_F(PosixFileSystemTest, ChangesLetterCaseAlone) {
     EXPECT_EQ(content("A.TXT"), "A");
 }
 
-TEST_F(PosixFileSystemTest, UnchangedNameSucceedsWithoutTouchingTheDisk) {
+// An unchanged name renames nothing, but the entry must still be there: one
+// that vanished since it was selected fails like any other rename.
+TEST_F(PosixFileSystemTest, UnchangedNameRenamesNothingButNeedsTheEntry) {
     makeFile("a.txt", "A");
+    makeDir("dir");
+    ASSERT_EQ(::symlink("nowhere", host("dangling").constData()), 0);
     EXPECT_TRUE(fs->rename(u"D:\\a.txt"_s, u"D:\\a.txt"_s));
+    EXPECT_TRUE(fs->rename(u"D:\\dir"_s, u"D:\\dir"_s));
+    EXPECT_TRUE(fs->rename(u"D:\\dangling"_s, u"D:\\dangling"_s));  // the link itself is there
     EXPECT_EQ(content("a.txt"), "A");
-    // Not even looked at: a missing entry "succeeds" as well.
-    EXPECT_TRUE(fs->rename(u"D:\\missing"_s, u"D:\\missing"_s));
+    EXPECT_FALSE(fs->rename(u"D:\\missing"_s, u"D:\\missing"_s));
+    EXPECT_FALSE(exists("missing"));
+    ASSERT_EQ(::unlink(host("a.txt").constData()), 0);
+    EXPECT_FALSE(fs->rename(u"D:\\a.txt"_s, u"D:\\a.txt"_s));
+}
+
+// Names with control characters are refused before the disk is touched;
+// an existing one can still be renamed to a clean name.
+TEST_F(PosixFileSystemTest, RefusesNewNamesWithControlCharacters) {
+    makeFile("a.txt", "A");
+    for (const QString& to :
+         {u"D:\\a\nb.txt"_s, u"D:\\a\tb"_s, u"D:\\\x1b[31m"_s, u"D:\\a"_s + QChar(127)}) {
+        SCOPED_TRACE(to.toStdString());
+        EXPECT_FALSE(fs->rename(u"D:\\a.txt"_s, to));
+    }
+    EXPECT_EQ(list(u"D:"_s).size(), 1u);
+    makeFile("zeile\n2", "Z");
+    EXPECT_TRUE(fs->rename(u"D:\\zeile\n2"_s, u"D:\\zeile 2"_s));
+    EXPECT_EQ(content("zeile 2"), "Z");
 }
 
 TEST_F(PosixFileSystemTest, RefusesNamesThatLeaveTheDirectory) {
@@ -476,6 +518,221 @@ TEST_F(PosixFileSystemTest, StartDirectoryIsTheWorkingDirectoryAsADrivePath) {
     const QString start = fs->startDirectory();
     ASSERT_EQ(::chdir(previous.constData()), 0);
     EXPECT_EQ(start, u"D:\\start here"_s);
+}
+
+// A file system that lacks RENAME_NOREPLACE (and, if asked, hard links), on
+// which another program can act between two calls of the rename.
+class LacksNoReplace : public HostCalls {
+  public:
+    bool hardLinks = true;
+    std::function<void(const char* claimed)> inTheGap;  // runs right after the claim
+    int renameNoReplace(const char*, const char*) override {
+        errno = EINVAL;
+        return -1;
+    }
+    int hardLink(const char* from, const char* to) override {
+        if (hardLinks)
+            return HostCalls::hardLink(from, to);
+        errno = EPERM;
+        return -1;
+    }
+    int makeDirectory(const char* path, unsigned mode) override {
+        const int result = HostCalls::makeDirectory(path, mode);
+        if (result == 0 && inTheGap)
+            inTheGap(path);
+        return result;
+    }
+    int createExclusive(const char* path, unsigned mode) override {
+        const int fd = HostCalls::createExclusive(path, mode);
+        if (fd >= 0 && inTheGap)
+            inTheGap(path);
+        return fd;
+    }
+};
+
+class FallbackRenameTest : public PosixFileSystemTest {
+  protected:
+    void SetUp() override {
+        PosixFileSystemTest::SetUp();
+        calls = std::make_shared<LacksNoReplace>();
+        fs = std::make_unique<PosixFileSystem>(DriveTable({{u'D', DriveType::Removable, root}}),
+                                               calls);
+    }
+    std::shared_ptr<LacksNoReplace> calls;
+};
+
+TEST_F(FallbackRenameTest, RenamesWithoutReplacingAndLeavesNoClaimBehind) {
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        calls->hardLinks = hardLinks;
+        const QByteArray w = hardLinks ? "links/" : "nolinks/";
+        const QString d = hardLinks ? u"D:\\links\\"_s : u"D:\\nolinks\\"_s;
+        makeDir(w.chopped(1));
+        makeFile(w + "a.txt", "A");
+        makeFile(w + "b.txt", "B");
+        makeDir(w + "d1");
+        makeFile(w + "d1/inside", "I");
+        makeDir(w + "d2");
+        ASSERT_EQ(::symlink("nowhere", host(w + "dangling").constData()), 0);
+
+        const std::pair<const char*, const char*> refused[] = {
+            {"a.txt", "b.txt"}, {"a.txt", "d2"},       {"d1", "d2"},       {"d1", "a.txt"},
+            {"d1", "dangling"}, {"b.txt", "dangling"}, {"missing", "new"},
+        };
+        for (const auto& [from, to] : refused) {
+            SCOPED_TRACE(std::string(from) + " -> " + to);
+            EXPECT_FALSE(fs->rename(d + QLatin1String(from), d + QLatin1String(to)));
+        }
+        EXPECT_EQ(content(w + "a.txt"), "A");
+        EXPECT_EQ(content(w + "b.txt"), "B");
+        EXPECT_EQ(content(w + "d1/inside"), "I");
+        EXPECT_EQ(list(d.chopped(1)).size(), 7u);  // dots and five entries: no claim left
+
+        EXPECT_TRUE(fs->rename(d + u"a.txt"_s, d + u"c.txt"_s));
+        EXPECT_TRUE(fs->rename(d + u"d1"_s, d + u"Ordner"_s));
+        EXPECT_EQ(content(w + "c.txt"), "A");
+        EXPECT_EQ(content(w + "Ordner/inside"), "I");
+        EXPECT_FALSE(exists(w + "a.txt") || exists(w + "d1"));
+        struct stat st;
+        ASSERT_EQ(::lstat(host(w + "c.txt").constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);  // the file's own, not the claim's
+    }
+}
+
+// Another program creates the new name in the gap between the claim and the
+// rename: its entry survives and the rename fails.
+TEST_F(FallbackRenameTest, WhatAnotherProgramPutsInTheGapSurvives) {
+    calls->hardLinks = false;
+    makeDir("dir");
+    makeFile("dir/inside", "I");
+    makeFile("f.txt", "F");
+    int gaps = 0;
+
+    // Into the claimed directory it puts a file of its own (making room first).
+    calls->inTheGap = [&](const char* claimed) {
+        ++gaps;
+        ASSERT_EQ(::chmod(claimed, 0755), 0);
+        const int fd = ::open((QByteArray(claimed) + "/theirs").constData(),
+                              O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    };
+    EXPECT_FALSE(fs->rename(u"D:\\dir"_s, u"D:\\neu"_s));
+    EXPECT_TRUE(exists("neu/theirs"));
+    EXPECT_EQ(content("dir/inside"), "I");
+
+    // In place of the claimed file it puts a file of its own.
+    calls->inTheGap = [&](const char* claimed) {
+        ++gaps;
+        ASSERT_EQ(::unlink(claimed), 0);
+        const int fd = ::open(claimed, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "T", 1), 1);
+        ::close(fd);
+    };
+    EXPECT_FALSE(fs->rename(u"D:\\f.txt"_s, u"D:\\g.txt"_s));
+    EXPECT_EQ(content("g.txt"), "T");
+    EXPECT_EQ(content("f.txt"), "F");
+
+    // In place of the claimed directory it puts an empty one of its own.
+    calls->inTheGap = [&](const char* claimed) {
+        ++gaps;
+        ASSERT_EQ(::rmdir(claimed), 0);
+        ASSERT_EQ(::mkdir(claimed, 0755), 0);
+    };
+    EXPECT_FALSE(fs->rename(u"D:\\dir"_s, u"D:\\leer"_s));
+    EXPECT_TRUE(exists("leer"));
+    EXPECT_EQ(content("dir/inside"), "I");
+    EXPECT_EQ(gaps, 3);
+}
+
+// A file system that keeps what fits its clock and range and reports success.
+class ClampingTimes : public HostCalls {
+  public:
+    qint64 lowest = INT32_MIN, highest = INT32_MAX;  // seconds
+    long step = 1;                                   // nanoseconds
+    int setModificationTime(int fd, const timespec& time) override {
+        timespec kept = time;
+        kept.tv_sec = std::clamp<qint64>(time.tv_sec, lowest, highest);
+        kept.tv_nsec = time.tv_nsec - time.tv_nsec % step;
+        return HostCalls::setModificationTime(fd, kept);
+    }
+};
+
+TEST_F(PosixFileSystemTest, ATimeTheFileSystemClampsIsPutBackAndSkipped) {
+    auto calls = std::make_shared<ClampingTimes>();
+    fs = std::make_unique<PosixFileSystem>(DriveTable({{u'D', DriveType::Removable, root}}), calls);
+    makeFile("f.txt");
+    constexpr qint64 kOld = 1'000'000'000'000;
+    ASSERT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, kOld));
+    auto modified = [&] {
+        struct stat st;
+        EXPECT_EQ(::stat(host("f.txt").constData(), &st), 0);
+        return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    };
+    // 9999-12-31 and a date before 1901 lie outside, 2030 inside.
+    EXPECT_FALSE(fs->setLastWriteTime(u"D:\\f.txt"_s, 253'402'214'400'000));
+    EXPECT_EQ(modified(), kOld);
+    EXPECT_FALSE(fs->setLastWriteTime(u"D:\\f.txt"_s, -11'644'473'600'000));
+    EXPECT_EQ(modified(), kOld);
+    EXPECT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, 1'900'000'000'500));
+    EXPECT_EQ(modified(), 1'900'000'000'500);
+    // A coarser clock is no clamp: whole seconds kept, the time counts as set.
+    calls->step = 1'000'000'000;
+    EXPECT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, 1'600'000'000'500));
+    EXPECT_EQ(modified(), 1'600'000'000'000);
+}
+
+// On the real disk: either the time was stored as asked, or nothing changed.
+TEST_F(PosixFileSystemTest, ATimeIsEitherStoredOrLeftAlone) {
+    makeFile("f.txt");
+    constexpr qint64 kOld = 1'000'000'000'000;
+    ASSERT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, kOld));
+    for (const qint64 asked :
+         {253'402'214'400'000LL, -11'644'473'600'000LL, -2'208'988'800'000LL}) {
+        SCOPED_TRACE(asked);
+        const bool set = fs->setLastWriteTime(u"D:\\f.txt"_s, asked);
+        struct stat st;
+        ASSERT_EQ(::stat(host("f.txt").constData(), &st), 0);
+        const qint64 stored = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+        EXPECT_EQ(stored, set ? asked : kOld);
+        if (set) {
+            ASSERT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, kOld));
+        }
+    }
+}
+
+// proc, sysfs and devpts are made up by the kernel; a temporary folder is not.
+TEST(PosixPseudoFileSystems, AreToldByTheirFileSystemType) {
+    PosixFileSystem fs(DriveTable({{u'C', DriveType::Fixed, "/"}}));
+    const struct {
+        const char* host;
+        QString path;
+        long magic;
+    } pseudo[] = {{"/proc", u"C:\\proc"_s, 0x9fa0},
+                  {"/proc/self", u"C:\\proc\\self"_s, 0x9fa0},
+                  {"/sys", u"C:\\sys"_s, 0x62656572},
+                  {"/dev/pts", u"C:\\dev\\pts"_s, 0x1cd1}};
+    int checked = 0;
+    for (const auto& p : pseudo) {
+        SCOPED_TRACE(p.host);
+        struct statfs info;
+        if (::statfs(p.host, &info) != 0 || long(info.f_type) != p.magic)
+            continue;  // not mounted on this machine
+        auto reader = fs.openDirectory(p.path);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_TRUE(reader->onPseudoFileSystem());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    QTemporaryDir tmp;
+    const std::optional<QString> path =
+        fs.driveTable().fromHost(QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath()));
+    ASSERT_TRUE(path.has_value());
+    auto reader = fs.openDirectory(*path);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->onPseudoFileSystem());
 }
 
 }  // namespace

@@ -35,9 +35,29 @@ TEST(WinPath, ValidEntryNames) {
         QString name;
         bool valid;
     } cases[] = {
-        {u"a"_s, true},     {u"bild 1.jpg"_s, true}, {u"..."_s, true}, {u".hidden"_s, true},
-        {u"a.."_s, true},   {u""_s, false},          {u"."_s, false},  {u".."_s, false},
-        {u"a\\b"_s, false}, {u"a/b"_s, false},       {u"/"_s, false},  {u"a"_s + QChar(0), false},
+        {u"a"_s, true},
+        {u"bild 1.jpg"_s, true},
+        {u"..."_s, true},
+        {u".hidden"_s, true},
+        {u"a.."_s, true},
+        {u""_s, false},
+        {u"."_s, false},
+        {u".."_s, false},
+        {u"a\\b"_s, false},
+        {u"a/b"_s, false},
+        {u"/"_s, false},
+        {u"a"_s + QChar(0), false},
+        // Control characters: a pasted line break, a tab, escape, delete.
+        {u"a\nb"_s, false},
+        {u"a\rb"_s, false},
+        {u"\tab"_s, false},
+        {u"a\x1b[1m"_s, false},
+        {u"a"_s + QChar(31), false},
+        {u"a"_s + QChar(127), false},
+        // The first printable characters and those beyond 127 stay allowed.
+        {u" a~"_s, true},
+        {u"\u00e4\u00a0x"_s, true},
+        {u"a"_s + QChar(0x80), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -77,7 +77,10 @@ TEST(DriveTree, DirectoriesForTheFileList) {
     EXPECT_EQ(FileListDirectoryFor(u"D:\\Daten\\Fotos"_s), u"D:\\Daten\\Fotos"_s);
     EXPECT_EQ(FileListDirectoryFor(u""_s), u""_s);
 
-    EXPECT_TRUE(SameDirectory(u"D:\\Daten"_s, u"d:\\DATEN\\"_s));
+    EXPECT_TRUE(SameDirectory(u"D:\\Daten"_s, u"d:\\Daten\\"_s));
+    // Folders differing in case alone stand side by side on this file system.
+    EXPECT_FALSE(SameDirectory(u"D:\\Daten"_s, u"D:\\DATEN"_s));
+    EXPECT_FALSE(SameDirectory(u"D:\\A"_s, u"D:\\a\\"_s));
     EXPECT_TRUE(SameDirectory(u"E:\\"_s, u"e:"_s));
     EXPECT_FALSE(SameDirectory(u"D:\\Daten"_s, u"D:\\Daten2"_s));
 

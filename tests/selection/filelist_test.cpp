@@ -82,6 +82,62 @@ TEST_F(FileListTest, SortsIgnoringCaseAndListsMultiPatternMatchesOnce) {
     EXPECT_EQ(list.entries(), (QStringList{"A.jpg", "b.txt", "ro.txt"}));
 }
 
+// Each row knows what it stands for: a file whose own name is written in
+// brackets stays a file, and its path keeps the brackets.
+TEST_F(FileListTest, RowsKnowTheirKindWhateverTheyShow) {
+    fs.addFile(QStringLiteral("C:\\Post\\[alt]"));
+    fs.addDirectory(QStringLiteral("C:\\Post\\alt"));
+    list.setFileTypes(124);
+    ASSERT_TRUE(list.reload());
+    const std::vector<FileListRow>& rows = list.rows();
+    ASSERT_EQ(rows.size(), size_t(list.entries().size()));
+    std::vector<std::pair<QString, FileListRow>> shown;
+    for (int i = 0; i < list.entries().size(); ++i) {
+        shown.emplace_back(list.entries()[i], rows[size_t(i)]);
+        EXPECT_EQ(list.data(list.index(i), FileList::DirectoryRole).toBool(),
+                  rows[size_t(i)].directory);
+        EXPECT_EQ(list.data(list.index(i), Qt::DisplayRole).toString(), list.entries()[i]);
+    }
+    auto rowShowing = [&](const char* text) {
+        for (const auto& [t, row] : shown) {
+            if (t == QLatin1String(text)) {
+                return row;
+            }
+        }
+        ADD_FAILURE() << "not shown: " << text;
+        return FileListRow{};
+    };
+    // Both show as "[alt]"; one is the file of that name, one the directory alt.
+    EXPECT_EQ(list.entries().count(QStringLiteral("[alt]")), 2);
+    int files = 0, directories = 0;
+    for (const auto& [t, row] : shown) {
+        if (t == QStringLiteral("[alt]")) {
+            (row.directory ? directories : files) += 1;
+            EXPECT_EQ(row.name, row.directory ? QStringLiteral("alt") : QStringLiteral("[alt]"));
+        }
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(directories, 1);
+    EXPECT_EQ(rowShowing("[.]"), (FileListRow{QStringLiteral("."), true}));
+    EXPECT_EQ(rowShowing("[..]"), (FileListRow{QStringLiteral(".."), true}));
+    EXPECT_EQ(rowShowing("b.txt"), (FileListRow{QStringLiteral("b.txt"), false}));
+}
+
+// Name bytes that are not UTF-8 show as their Windows-1252 characters and sort
+// among the letters; the row keeps the name as it is on disk.
+TEST_F(FileListTest, StrayBytesShowAsWindows1252) {
+    const QString latin1 =
+        QChar(0xDCDC) + QStringLiteral("bersicht M") + QChar(0xDCE4) + QStringLiteral("rz.txt");
+    fs.addFile(QStringLiteral("C:\\Post\\") + latin1);
+    fs.addFile(QStringLiteral("C:\\Post\\Vase.txt"));
+    FileList german{fs, QLocale(QLocale::German, QLocale::Germany)};
+    german.setDirectory(QStringLiteral("C:\\Post"));
+    ASSERT_TRUE(german.reload());
+    EXPECT_EQ(german.entries(), (QStringList{"A.jpg", "b.txt", "ro.txt", "s.sys",
+                                             QString::fromUtf8("Übersicht März.txt"), "Vase.txt"}));
+    EXPECT_EQ(german.rows()[4].name, latin1);
+}
+
 TEST_F(FileListTest, UnreadableDirectoryKeepsOldEntries) {
     ASSERT_TRUE(list.reload());
     const QStringList before = list.entries();

@@ -41,6 +41,33 @@ TEST(FileListEntryPath, SelectedRowsSkipTheDotEntries) {
     EXPECT_EQ(FileListEntryPaths(u"D:\\Daten"_s, entries).size(), 3);
 }
 
+// Paths come from what a row is, not from what it shows: a file called
+// "[alt]" keeps its brackets and never names the file alt.
+TEST(FileListEntryPath, BuildsPathsFromRows) {
+    const struct {
+        QString dir;
+        FileListRow row;
+        std::optional<QString> path;
+    } cases[] = {
+        {u"D:\\Daten"_s, {u"."_s, true}, std::nullopt},
+        {u"D:\\Daten"_s, {u".."_s, true}, std::nullopt},
+        {u"D:\\Daten"_s, {u"Alt"_s, true}, u"D:\\Daten\\Alt"_s},
+        {u"D:\\Daten"_s, {u"[alt]"_s, false}, u"D:\\Daten\\[alt]"_s},
+        {u"D:\\Daten"_s, {u"[Ordner]"_s, true}, u"D:\\Daten\\[Ordner]"_s},
+        {u"D:\\Daten"_s, {u"..."_s, false}, u"D:\\Daten\\..."_s},
+        {u"E:"_s, {u"Brief.txt"_s, false}, u"E:\\Brief.txt"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileListEntryPath(c.dir, c.row), c.path) << c.row.name.toStdString();
+    }
+    const std::vector<FileListRow> rows{
+        {u"."_s, true}, {u".."_s, true}, {u"[alt]"_s, false}, {u"alt"_s, true}, {u"b"_s, false}};
+    const int selected[] = {1, 2, 3};
+    EXPECT_EQ(FileListEntryPaths(u"D:\\Daten"_s, rows, selected),
+              (QStringList{u"D:\\Daten\\[alt]"_s, u"D:\\Daten\\alt"_s}));
+    EXPECT_EQ(FileListEntryPaths(u"D:\\Daten"_s, rows).size(), 3);
+}
+
 TEST(CyclicSelection, SelectsEveryNthRow) {
     struct Case {
         int step;

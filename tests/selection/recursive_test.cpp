@@ -216,19 +216,68 @@ TEST_F(DiskTreeTest, EveryDirectoryIsEnteredOnce) {
     EXPECT_EQ(CollectFiles(*fs, u"D:\\a\\*.*"_s).paths, (QStringList{u"D:\\a\\b\\x.txt"_s}));
 }
 
-TEST_F(DiskTreeTest, ADirectoryReachedTwoWaysIsListedOnce) {
+// A link to a directory is never gone down: the walks list the real
+// directories and nothing reached through a link, inside the tree or out.
+TEST_F(DiskTreeTest, LinksToDirectoriesAreNeverEntered) {
     makeDir("a");
     makeDir("a/b");
     makeFile("a/b/x.txt");
     makeDir("c");
     link("../a", "c/nach_a");  // into a tree the walk also reaches directly
-    // Which of the two ways the walk takes first depends on the disk's order.
-    const QStringList dirs = sorted(CollectSubdirectories(*fs, u"D:"_s));
-    const QStringList direct{u"D:\\a"_s, u"D:\\a\\b"_s, u"D:\\c"_s};
-    const QStringList linked{u"D:\\c"_s, u"D:\\c\\nach_a"_s, u"D:\\c\\nach_a\\b"_s};
-    EXPECT_TRUE(dirs == direct || dirs == linked) << dirs.join(u' ').toStdString();
-    const CollectedFiles files = CollectFiles(*fs, u"D:\\*.*"_s);
-    EXPECT_EQ(files.foundFileCount, 1) << files.paths.join(u' ').toStdString();
+    makeDir("aussen");
+    makeDir("aussen/tief");
+    makeFile("aussen/fremd.txt");
+    makeDir("start");
+    makeDir("start/echt");
+    makeFile("start/echt/e.txt");
+    link("../aussen", "start/raus");  // out of the chosen tree
+    link("echt", "start/B");          // B before echt in any order: echt is still listed
+    link("echt/e.txt", "start/datei.txt");
+
+    EXPECT_EQ(sorted(CollectSubdirectories(*fs, u"D:"_s)),
+              (QStringList{u"D:\\a"_s, u"D:\\a\\b"_s, u"D:\\aussen"_s, u"D:\\aussen\\tief"_s,
+                           u"D:\\c"_s, u"D:\\start"_s, u"D:\\start\\echt"_s}));
+    EXPECT_EQ(CollectSubdirectories(*fs, u"D:\\start"_s), (QStringList{u"D:\\start\\echt"_s}));
+    // A link to a file is a file of its own and listed as such.
+    const CollectedFiles files = CollectFiles(*fs, u"D:\\start\\*.*"_s);
+    EXPECT_EQ(sorted(files.paths),
+              (QStringList{u"D:\\start\\datei.txt"_s, u"D:\\start\\echt\\e.txt"_s}));
+    EXPECT_EQ(files.foundFileCount, 2);
+    EXPECT_EQ(CollectFiles(*fs, u"D:\\c\\*.*"_s).foundFileCount, 0);
+}
+
+// Folders of made-up file systems (proc, sysfs, ...) are neither entered nor
+// listed, and neither is anything below them.
+TEST_F(SubdirectoriesTest, PseudoFileSystemsAreNeitherEnteredNorListed) {
+    fs.addDirectory(u"D:\\Daten\\proc"_s);
+    fs.addDirectory(u"D:\\Daten\\proc\\1"_s);
+    fs.addFile(u"D:\\Daten\\proc\\status"_s);
+    fs.addFile(u"D:\\Daten\\proc\\1\\status"_s);
+    fs.setPseudoFileSystem(u"D:\\Daten\\proc"_s);
+    fs.setPseudoFileSystem(u"D:\\Daten\\proc\\1"_s);
+    const QStringList dirs = CollectSubdirectories(fs, u"D:\\Daten"_s);
+    EXPECT_FALSE(dirs.contains(u"D:\\Daten\\proc"_s));
+    EXPECT_FALSE(dirs.contains(u"D:\\Daten\\proc\\1"_s));
+    EXPECT_EQ(dirs.size(), 6);
+    const CollectedFiles files = CollectFiles(fs, u"D:\\Daten\\*.*"_s);
+    EXPECT_EQ(files.paths, QStringList{u"D:\\Daten\\Brief.txt"_s});
+    // Started on one, a walk finds nothing.
+    EXPECT_TRUE(CollectSubdirectories(fs, u"D:\\Daten\\proc"_s).isEmpty());
+    EXPECT_EQ(CollectFiles(fs, u"D:\\Daten\\proc\\*.*"_s).foundFileCount, 0);
+}
+
+// The same on this machine: from the root, /proc and /sys are passed by.
+TEST(RecursiveWalksOnThisMachine, PassBySystemFileSystems) {
+    PosixFileSystem fs(DriveTable({{u'C', DriveType::Fixed, "/"}}));
+    for (const QString& dir : {u"C:\\proc"_s, u"C:\\sys"_s}) {
+        SCOPED_TRACE(dir.toStdString());
+        auto reader = fs.openDirectory(dir);
+        if (!reader || !reader->onPseudoFileSystem()) {
+            continue;  // not mounted here
+        }
+        EXPECT_TRUE(CollectSubdirectories(fs, dir).isEmpty());
+        EXPECT_EQ(CollectFiles(fs, dir + u"\\*.*"_s).foundFileCount, 0);
+    }
 }
 
 // The walks read types alone on a real disk: files of every kind but system

@@ -281,7 +281,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         }
         Group& g = groups[groupOf[row]];
         const QStringView newName = QStringView(step.newPath).mid(g.dir.size());
-        if (!step.newPath.startsWith(g.dir) || isInvalidNewName(newName)) {
+        const bool invalid =
+            plan.restoresNames ? !isValidEntryName(newName) : isInvalidNewName(newName);
+        if (!step.newPath.startsWith(g.dir) || invalid) {
             step.cls = StepClass::InvalidName;
             continue;
         }
@@ -311,6 +313,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         }
         if (target.holder >= 0 && target.holder != row) {
             const int h = target.holder;
+            step.holder = h;
             const StepClass hc = plan.steps[h].cls;
             if (posOf[h] > pos) {
                 const bool holderMoves = changes(h) && target.onDisk;

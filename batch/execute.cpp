@@ -7,10 +7,13 @@
 
 namespace nw {
 
+QString chainTempPrefix() {
+    return QStringLiteral(".namwandel-kette-");
+}
+
 QString chainTempName(unsigned counter) {
-    return QStringLiteral(".namwandel-kette-%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(counter);
+    return chainTempPrefix() +
+           QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(counter);
 }
 
 namespace {
@@ -169,8 +172,10 @@ class Executor {
         mark_[start] = start;
         bool cycle = false;
         int cur = start;
-        while (plan_.steps[cur].cls == StepClass::TargetFreedBySelection) {
-            const int h = plan_.steps[cur].other;
+        // An entry planned as fine may still wait for one later in the
+        // walk when the chain runs early: follow every holder not yet run.
+        while (true) {
+            const int h = plan_.steps[cur].holder;
             if (h < 0 || done_[h] || !movesAsPlanned(plan_.steps[h].cls))
                 break;
             if (mark_[h] == start) {

@@ -46,5 +46,7 @@ BatchResult executePlan(FileSystem& fs, const BatchPlan& plan, BatchReporter& re
 // The text of the temporary names a chain uses: a hidden name no user file
 // is likely to hold, unique to this process.
 QString chainTempName(unsigned counter);
+// What every such name starts with.
+QString chainTempPrefix();
 
 }  // namespace nw

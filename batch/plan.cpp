@@ -21,6 +21,14 @@ bool stopNow(int i, const PlanOptions& options, BatchPlan& plan) {
     return false;
 }
 
+PlanStep passedStep(const QString& entry) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.newPath = entry;
+    s.cls = StepClass::Passed;
+    return s;
+}
+
 // A plan that stops at its first entry; the rows keep their names so a
 // preview can still list them.
 BatchPlan stopPlan(BatchPlan plan, const QStringList& entries, const QString& message,
@@ -31,7 +39,7 @@ BatchPlan stopPlan(BatchPlan plan, const QStringList& entries, const QString& me
     plan.steps.clear();
     plan.steps.reserve(entries.size());
     for (const QString& e : entries)
-        plan.steps.push_back({e, e, 0, 0, 0, -1, 0, StepClass::Passed, false});
+        plan.steps.push_back(passedStep(e));
     return plan;
 }
 
@@ -47,14 +55,6 @@ PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) 
     s.oldPath = entry;
     s.newPath = std::move(newPath);
     s.countAdd = countAdd;
-    return s;
-}
-
-PlanStep passedStep(const QString& entry) {
-    PlanStep s;
-    s.oldPath = entry;
-    s.newPath = entry;
-    s.cls = StepClass::Passed;
     return s;
 }
 

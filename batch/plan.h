@@ -30,6 +30,7 @@ struct PlanStep {
     qint64 newTime = 0;   // dates
     quint64 id = 0;       // identity of the entry from the directory read; 0 unknown
     qint32 other = -1;    // the row the class refers to
+    qint32 holder = -1;   // the row whose old path is this step's new path
     qint32 countAdd = 0;  // what a success adds to the batch's count text
     StepClass cls = StepClass::Ok;
     bool hasOldTime = false;
@@ -64,6 +65,9 @@ struct BatchPlan {
     QString countSuffix;
 
     QString exampleAfter;  // alphabetic: the counter after the last entry
+    // Undo gives back names that existed before, control characters and all;
+    // only what no rename can give is refused.
+    bool restoresNames = false;
     bool cancelled = false;
 
     bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }

@@ -1,5 +1,7 @@
 #include "batch/dates.h"
 
+#include "batch/execute.h"
+
 #include <algorithm>
 #include <ctime>
 #include <limits>
@@ -113,57 +115,12 @@ qint64 wholeDaysBetween(QDate startDate, QTime startTime, QDate endDate, QTime e
 
 BatchResult applyFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedDate,
                            BatchReporter& reporter) {
-    const int count = static_cast<int>(entries.size());
-    reporter.setProgressMaximum(count - 1);
-    // Computed from the date itself, never through a date text, so no locale
-    // can make it fail; the picker's time of day plays no part.
-    const std::optional<qint64> value = localToUtcMsecs(fixedDate, QTime(0, 0));
-    for (int i = 0; i < count; ++i) {
-        reporter.setProgressPosition(i);
-        if (value) {
-            // A file whose time cannot be set is skipped without a word.
-            fs.setLastWriteTime(entries[i], *value);
-        }
-    }
-    return {};
+    return executePlan(fs, planFixedDate(fs, entries, fixedDate), reporter);
 }
 
-// The day count is the end minus the start on the calendar, each with its
-// own time of day. When it comes out negative (the end date two or more days
-// before the start date) the two dates are used as if entered in order: the
-// earlier date becomes the start and the later one the end, each picker
-// keeping its time of day, so the entries get exactly what the user would
-// get by swapping the dates. An end date one day before the start still
-// gives a day count of 0 and keeps the start date, as the count rule says.
 BatchResult applyRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                              const QDateTime& end, Random& random, BatchReporter& reporter) {
-    const int count = static_cast<int>(entries.size());
-    reporter.setProgressMaximum(count - 1);
-
-    const QTime startTime = start.time();
-    QDate baseDate = start.date();
-    qint64 days = wholeDaysBetween(baseDate, startTime, end.date(), end.time());
-    if (days < 0) {
-        baseDate = end.date();
-        days = wholeDaysBetween(baseDate, startTime, start.date(), end.time());
-    }
-    const std::uint32_t bound = static_cast<std::uint32_t>(
-        std::clamp<qint64>(days, 0, std::numeric_limits<std::uint32_t>::max()));
-    const qint64 startMsecOfDay = startTime.msecsSinceStartOfDay();
-
-    for (int i = 0; i < count; ++i) {
-        reporter.setProgressPosition(i);
-        const qint64 r = random.draw(bound);
-        const qint64 h = random.draw(24);
-        const qint64 m = random.draw(60);
-        const qint64 msecOfDay = startMsecOfDay + (h * 60 + m) * 60'000;
-        const QDate date = baseDate.addDays(r + msecOfDay / kMsecsPerDay);
-        const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecOfDay % kMsecsPerDay));
-        if (const std::optional<qint64> value = localToUtcMsecs(date, time)) {
-            fs.setLastWriteTime(entries[i], *value);
-        }
-    }
-    return {};
+    return executePlan(fs, planRandomDates(fs, entries, start, end, random), reporter);
 }
 
 }  // namespace nw

@@ -1,6 +1,7 @@
 #include "batch/sequential.h"
 
 #include "batch/codepoints.h"
+#include "batch/execute.h"
 #include "platform/winpath.h"
 
 #include <limits>
@@ -166,65 +167,16 @@ std::optional<QString> firstSequentialName(const QString& entryPath, bool alphab
                              numericCounter(*n, 0, settings.example.size()), settings.extension);
 }
 
-namespace {
-
-void renameOne(FileSystem& fs, const QString& entry, const QString& newPath,
-               BatchReporter& reporter, BatchResult& result) {
-    if (fs.rename(entry, newPath)) {
-        ++result.renamed;
-    } else {
-        ++result.failed;
-        reporter.renameFailed(entry);
-    }
-}
-
-}  // namespace
-
 BatchResult renameNumeric(FileSystem& fs, const QStringList& entries,
                           const NamingSettings& settings, BatchReporter& reporter) {
-    BatchResult result;
-    const int count = static_cast<int>(entries.size());
-    for (int i = 0; i < count; ++i) {
-        reporter.setProgressMaximum(count - 1);
-        reporter.setProgressPosition(i + 1);
-        const std::optional<qint32> n = parseWholeNumber(settings.example);
-        if (!n) {
-            result.stopped = true;
-            result.message = invalidIntegerMessage(settings.example);
-            return result;
-        }
-        const QString& entry = entries[i];
-        renameOne(
-            fs, entry,
-            sequentialNewPath(entry, settings.addition,
-                              numericCounter(*n, i, settings.example.size()), settings.extension),
-            reporter, result);
-        reporter.setCountText(QString());
-    }
-    return result;
+    return executePlan(fs, planNumeric(fs, entries, settings), reporter);
 }
 
 BatchResult renameAlphabetic(FileSystem& fs, const QStringList& entries, NamingSettings& settings,
                              BatchReporter& reporter) {
-    BatchResult result;
-    const int count = static_cast<int>(entries.size());
-    if (settings.example.isEmpty()) {
-        return result;
-    }
-    if (toCodePoints(settings.example).size() == 1 && count > 27) {
-        return result;
-    }
-    for (int k = 0; k < count; ++k) {
-        reporter.setProgressMaximum(count - 1);
-        reporter.setProgressPosition(k + 1);
-        const QString& entry = entries[k];
-        renameOne(fs, entry,
-                  sequentialNewPath(entry, settings.addition, settings.example, settings.extension),
-                  reporter, result);
-        advanceAlphabeticCounter(settings.example);
-        reporter.setCountText(QString());
-    }
-    return result;
+    const BatchPlan plan = planAlphabetic(fs, entries, settings);
+    settings.example = plan.exampleAfter;
+    return executePlan(fs, plan, reporter);
 }
 
 }  // namespace nw

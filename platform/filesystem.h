@@ -79,6 +79,19 @@ class DirectoryReader {
     virtual bool onPseudoFileSystem() const { return false; }
 };
 
+// One name of a directory with the identity of the entry it names (the
+// inode on a real disk), as a single pass over the directory gives them.
+struct NamedEntry {
+    QString name;
+    quint64 id = 0;
+};
+
+// What one look at an entry tells: its attribute word and last-write time.
+struct EntryState {
+    quint32 attributes = 0;
+    qint64 lastWriteMsecs = 0;  // milliseconds since 1970-01-01 UTC
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -104,6 +117,16 @@ class FileSystem {
 
     // The directory the program was started in, as a drive-letter path.
     virtual QString startDirectory() const = 0;
+
+    // The names of one directory ("." and ".." left out) with their
+    // identities, from one pass over the directory without looking at the
+    // entries themselves. nullopt when the directory cannot be read. A batch
+    // plan classifies a whole folder from this one read.
+    virtual std::optional<std::vector<NamedEntry>> readNames(const QString& dir) = 0;
+
+    // The attribute word (as an enumeration gives it) and last-write time of
+    // the entry at path, following a link; nullopt when it is missing.
+    virtual std::optional<EntryState> entryState(const QString& path) = 0;
 };
 
 // Checks shared by every implementation before a rename touches anything:

@@ -203,4 +203,29 @@ bool MemoryFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEp
     return true;
 }
 
+std::optional<std::vector<NamedEntry>> MemoryFileSystem::readNames(const QString& dir) {
+    const QString key = normalise(dir);
+    auto it = nodes_.find(key);
+    if (it == nodes_.end() || !(it->second.attributes & AttrDirectory) || it->second.unreadable)
+        return std::nullopt;
+    std::vector<NamedEntry> names;
+    names.reserve(it->second.children.size());
+    for (const QString& name : it->second.children)
+        names.push_back({name, nodes_.at(key + u'\\' + name).id});
+    return names;
+}
+
+std::optional<EntryState> MemoryFileSystem::entryState(const QString& path) {
+    auto it = nodes_.find(normalise(path));
+    if (it == nodes_.end())
+        return std::nullopt;
+    return EntryState{it->second.attributes, it->second.lastWrite};
+}
+
+void MemoryFileSystem::setTime(const QString& path, qint64 msecsSinceEpochUtc) {
+    auto it = nodes_.find(normalise(path));
+    if (it != nodes_.end())
+        it->second.lastWrite = msecsSinceEpochUtc;
+}
+
 }  // namespace nw

@@ -469,4 +469,49 @@ QString PosixFileSystem::startDirectory() const {
     return path.value_or(QStringLiteral("C:"));
 }
 
+std::optional<std::vector<NamedEntry>> PosixFileSystem::readNames(const QString& dir) {
+    const std::optional<QByteArray> host = table_.toHost(dir);
+    if (!host)
+        return std::nullopt;
+    DIR* d = opendir(host->constData());
+    if (!d)
+        return std::nullopt;
+    std::vector<NamedEntry> names;
+    while (const dirent* e = readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (std::strchr(name, '\\'))
+            continue;  // no path of the program can name it
+        names.push_back({decodeName(name, qsizetype(std::strlen(name))), quint64(e->d_ino)});
+    }
+    closedir(d);
+    return names;
+}
+
+std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
+    const std::optional<QByteArray> host = table_.toHost(path);
+    if (!host)
+        return std::nullopt;
+    struct stat st;
+    if (stat(host->constData(), &st) != 0) {
+        if (lstat(host->constData(), &st) != 0)
+            return std::nullopt;
+        return EntryState{quint32(AttrSystem), 0};  // a dangling link
+    }
+    EntryState state;
+    if (S_ISDIR(st.st_mode))
+        state.attributes = AttrDirectory;
+    else if (S_ISREG(st.st_mode))
+        state.attributes = AttrArchive;
+    else
+        state.attributes = AttrSystem;
+    state.attributes |= readOnlyBit(st);
+    const QStringView name = namePartView(path);
+    if (name.startsWith(u'.') && name != u"." && name != u"..")
+        state.attributes |= AttrHidden;
+    state.lastWriteMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return state;
+}
+
 }  // namespace nw

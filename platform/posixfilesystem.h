@@ -52,6 +52,11 @@ class PosixFileSystem : public FileSystem {
 
     const DriveTable& driveTable() const { return table_; }
 
+    // Both only read and keep no state, so a worker thread may call them
+    // while the window uses the same object.
+    std::optional<std::vector<NamedEntry>> readNames(const QString& dir) override;
+    std::optional<EntryState> entryState(const QString& path) override;
+
   private:
     DriveTable table_;
     std::shared_ptr<HostCalls> calls_;

@@ -1,0 +1,273 @@
+#include "batch/execute.h"
+
+#include "platform/winpath.h"
+
+#include <QCoreApplication>
+#include <atomic>
+
+namespace nw {
+
+QString chainTempPrefix() {
+    return QStringLiteral(".namwandel-kette-");
+}
+
+QString chainTempName(unsigned counter) {
+    return chainTempPrefix() +
+           QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(counter);
+}
+
+namespace {
+
+std::atomic<unsigned> tempCounter{0};
+
+bool movesAsPlanned(StepClass cls) {
+    return cls == StepClass::Ok || cls == StepClass::BecomesHidden ||
+           cls == StepClass::TargetFreedBySelection;
+}
+
+class Executor {
+  public:
+    Executor(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+             const ExecuteOptions& options)
+        : fs_(fs),
+          plan_(plan),
+          reporter_(reporter),
+          options_(options),
+          count_(static_cast<int>(plan.steps.size())),
+          outcomes_(plan.steps.size(), StepOutcome::NotRun) {}
+
+    BatchResult run() {
+        if (plan_.run == BatchPlan::Run::Nothing)
+            return result_;
+        if (plan_.run == BatchPlan::Run::Stop) {
+            if (plan_.stopShowsGauge && count_ > 0)
+                gaugeStep();
+            result_.stopped = true;
+            result_.message = plan_.stopMessage;
+            return result_;
+        }
+        if (options_.observer) {
+            QString message;
+            if (!options_.observer->begin(plan_, message)) {
+                result_.stopped = true;
+                result_.message = message;
+                return result_;
+            }
+        }
+        if (plan_.gauge == GaugeStyle::Once)
+            reporter_.setProgressMaximum(count_ - 1);
+        if (plan_.isDates())
+            runDates();
+        else if (options_.resolveChains)
+            runResolvingChains();
+        else
+            runInWalkOrder();
+        if (plan_.count == CountStyle::AtEnd)
+            reporter_.setCountText(countText());
+        if (options_.observer)
+            options_.observer->finish();
+        if (options_.outcomes)
+            *options_.outcomes = outcomes_;
+        return result_;
+    }
+
+  private:
+    void gaugeStep() {
+        if (plan_.gauge == GaugeStyle::EveryStep) {
+            reporter_.setProgressMaximum(count_ - 1);
+            reporter_.setProgressPosition(position_ + 1);
+        } else {
+            reporter_.setProgressPosition(position_);
+        }
+        ++position_;
+    }
+
+    QString countText() const {
+        return plan_.countPrefix + QString::number(counter_) + plan_.countSuffix;
+    }
+
+    void record(int row, StepOutcome outcome) {
+        outcomes_[row] = outcome;
+        if (options_.observer)
+            options_.observer->outcome(row, outcome);
+    }
+
+    void runDates() {
+        for (int pos = 0; pos < count_; ++pos) {
+            const int row = plan_.rowAt(pos);
+            const PlanStep& step = plan_.steps[row];
+            gaugeStep();
+            // A file whose time cannot be set is skipped without a word.
+            if (step.cls == StepClass::Ok)
+                record(row, fs_.setLastWriteTime(step.oldPath, step.newTime) ? StepOutcome::Done
+                                                                             : StepOutcome::Failed);
+        }
+    }
+
+    // The disk work of one step; no reporting.
+    bool attempt(const PlanStep& step) {
+        switch (step.cls) {
+            case StepClass::Unchanged:
+                return true;
+            case StepClass::InvalidName:
+                return false;
+            default:
+                return fs_.rename(step.oldPath, step.newPath);
+        }
+    }
+
+    // The reporting of one step whose outcome is known.
+    void report(int row, bool ok) {
+        const PlanStep& step = plan_.steps[row];
+        if (ok) {
+            ++result_.renamed;
+            counter_ += step.countAdd;
+        } else {
+            ++result_.failed;
+            reporter_.renameFailed(step.oldPath);
+        }
+        record(row, ok ? StepOutcome::Done : StepOutcome::Failed);
+        if (plan_.count == CountStyle::ClearEachStep)
+            reporter_.setCountText(QString());
+        else if (plan_.count == CountStyle::AfterEachAttempt)
+            reporter_.setCountText(countText());
+    }
+
+    void handle(int row) {
+        gaugeStep();
+        const PlanStep& step = plan_.steps[row];
+        if (step.cls == StepClass::Passed) {
+            if (plan_.count == CountStyle::ClearEachStep)
+                reporter_.setCountText(QString());
+            return;
+        }
+        report(row, attempt(step));
+    }
+
+    void runInWalkOrder() {
+        for (int pos = 0; pos < count_; ++pos)
+            handle(plan_.rowAt(pos));
+    }
+
+    void runResolvingChains() {
+        done_.assign(count_, 0);
+        mark_.assign(count_, -1);
+        for (int pos = 0; pos < count_; ++pos) {
+            const int row = plan_.rowAt(pos);
+            if (done_[row])
+                continue;
+            if (plan_.steps[row].cls == StepClass::TargetFreedBySelection) {
+                runChain(row);
+            } else {
+                done_[row] = 1;
+                handle(row);
+            }
+        }
+    }
+
+    // From start, follow each target to the entry that holds it until a
+    // target is free: that end runs first. Coming back to start is a cycle.
+    void runChain(int start) {
+        std::vector<int> chain{start};
+        mark_[start] = start;
+        bool cycle = false;
+        int cur = start;
+        // An entry planned as fine may still wait for one later in the
+        // walk when the chain runs early: follow every holder not yet run.
+        while (true) {
+            const int h = plan_.steps[cur].holder;
+            if (h < 0 || done_[h] || !movesAsPlanned(plan_.steps[h].cls))
+                break;
+            if (mark_[h] == start) {
+                cycle = h == start;
+                break;
+            }
+            mark_[h] = start;
+            chain.push_back(h);
+            cur = h;
+        }
+        for (int row : chain)
+            done_[row] = 1;
+        if (cycle) {
+            runCycle(chain);
+            return;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            handle(*it);
+    }
+
+    // chain[0] takes chain[1]'s name, ..., the last takes chain[0]'s name.
+    // chain[0] steps aside to a temporary name, the others follow from the
+    // last, then chain[0] takes its new name. When a step fails, what was
+    // done is undone in reverse, so the entries keep their old names; nothing
+    // is ever replaced.
+    void runCycle(const std::vector<int>& chain) {
+        const PlanStep& first = plan_.steps[chain[0]];
+        const QString dir = directoryPart(first.oldPath);
+        QString temp;
+        for (int attempt = 0; attempt < 16 && temp.isEmpty(); ++attempt) {
+            const QString candidate = dir + chainTempName(tempCounter++);
+            if (fs_.rename(first.oldPath, candidate))
+                temp = candidate;
+        }
+        const int n = static_cast<int>(chain.size());
+        std::vector<char> ok(n, 0);
+        if (temp.isEmpty()) {
+            for (int i = n - 1; i >= 0; --i) {
+                gaugeStep();
+                report(chain[i], false);
+            }
+            return;
+        }
+        if (options_.observer)
+            options_.observer->parked(chain[0], namePart(temp));
+        int failedAt = -1;
+        for (int i = n - 1; i >= 1; --i) {
+            const PlanStep& s = plan_.steps[chain[i]];
+            if (!fs_.rename(s.oldPath, s.newPath)) {
+                failedAt = i;
+                break;
+            }
+            ok[i] = 1;
+        }
+        if (failedAt < 0 && fs_.rename(temp, first.newPath)) {
+            ok[0] = 1;
+        } else {
+            // Back out in reverse; a name taken meanwhile by another program
+            // ends the backing out, and those entries keep their new names.
+            for (int i = failedAt < 0 ? 1 : failedAt + 1; i < n; ++i) {
+                const PlanStep& s = plan_.steps[chain[i]];
+                if (!fs_.rename(s.newPath, s.oldPath))
+                    break;
+                ok[i] = 0;
+            }
+            if (fs_.rename(temp, first.oldPath) && options_.observer)
+                options_.observer->parked(chain[0], QString());
+        }
+        for (int i = n - 1; i >= 0; --i) {
+            gaugeStep();
+            report(chain[i], ok[i] != 0);
+        }
+    }
+
+    FileSystem& fs_;
+    const BatchPlan& plan_;
+    BatchReporter& reporter_;
+    const ExecuteOptions& options_;
+    const int count_;
+    std::vector<StepOutcome> outcomes_;
+    std::vector<char> done_;
+    std::vector<int> mark_;
+    BatchResult result_;
+    qint32 counter_ = 0;
+    int position_ = 0;
+};
+
+}  // namespace
+
+BatchResult executePlan(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                        const ExecuteOptions& options) {
+    return Executor(fs, plan, reporter, options).run();
+}
+
+}  // namespace nw

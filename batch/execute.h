@@ -1,0 +1,52 @@
+#pragma once
+// Runs a batch plan: every rename through the file system's no-replace
+// rename, every time through setLastWriteTime, with the reporter calls the
+// batch has always made (gauge, one box per failed rename, count texts).
+#include "batch/plan.h"
+#include "batch/reporter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nw {
+
+enum class StepOutcome : std::uint8_t {
+    NotRun,  // passed, stopped before it, or skipped (dates)
+    Done,    // renamed or time set; an unchanged name counts as done
+    Failed,
+};
+
+// Watches a run, for the journal. begin() comes before anything changes; a
+// false return stops the batch with message and nothing is touched.
+class RunObserver {
+  public:
+    virtual ~RunObserver() = default;
+    virtual bool begin(const BatchPlan& plan, QString& message) = 0;
+    // Once per step that the run reached, in the order they happened.
+    virtual void outcome(int row, StepOutcome outcome) = 0;
+    // A chain's entry moved to a temporary name of the same folder (and,
+    // when that is undone, back again with the empty name).
+    virtual void parked(int row, const QString& tempName) = 0;
+    virtual void finish() = 0;
+};
+
+struct ExecuteOptions {
+    // Orders the renames so that a name held by another entry of the batch
+    // is freed before it is taken; cycles go through a temporary name.
+    bool resolveChains = false;
+    RunObserver* observer = nullptr;
+    std::vector<StepOutcome>* outcomes = nullptr;  // per row, when wanted
+};
+
+// A stopped plan reports as the batch did (its first gauge step, then the
+// stop) and changes nothing. A cancelled plan must not be run.
+BatchResult executePlan(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                        const ExecuteOptions& options = {});
+
+// The text of the temporary names a chain uses: a hidden name no user file
+// is likely to hold, unique to this process.
+QString chainTempName(unsigned counter);
+// What every such name starts with.
+QString chainTempPrefix();
+
+}  // namespace nw

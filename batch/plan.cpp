@@ -1,0 +1,366 @@
+#include "batch/plan.h"
+
+#include "batch/codepoints.h"
+#include "batch/dates.h"
+#include "platform/winpath.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace nw {
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86'400'000;
+
+bool stopNow(int i, const PlanOptions& options, BatchPlan& plan) {
+    if ((i & 1023) == 1023 && options.stop.stop_requested()) {
+        plan.cancelled = true;
+        return true;
+    }
+    return false;
+}
+
+PlanStep passedStep(const QString& entry) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.newPath = entry;
+    s.cls = StepClass::Passed;
+    return s;
+}
+
+// A plan that stops at its first entry; the rows keep their names so a
+// preview can still list them.
+BatchPlan stopPlan(BatchPlan plan, const QStringList& entries, const QString& message,
+                   bool showsGauge) {
+    plan.run = BatchPlan::Run::Stop;
+    plan.stopMessage = message;
+    plan.stopShowsGauge = showsGauge;
+    plan.steps.clear();
+    plan.steps.reserve(entries.size());
+    for (const QString& e : entries)
+        plan.steps.push_back(passedStep(e));
+    return plan;
+}
+
+BatchPlan nothingPlan(BatchKind kind) {
+    BatchPlan plan;
+    plan.kind = kind;
+    plan.run = BatchPlan::Run::Nothing;
+    return plan;
+}
+
+PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.newPath = std::move(newPath);
+    s.countAdd = countAdd;
+    return s;
+}
+
+BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options) {
+    if (!plan.cancelled)
+        classifyRenames(fs, plan, options.stop);
+    return plan;
+}
+
+}  // namespace
+
+BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                      const PlanOptions& options) {
+    BatchPlan plan;
+    plan.kind = BatchKind::Numeric;
+    plan.gauge = GaugeStyle::EveryStep;
+    plan.count = CountStyle::ClearEachStep;
+    const std::optional<qint32> n = parseWholeNumber(settings.example);
+    if (!n) {
+        if (entries.isEmpty())
+            return plan;
+        return stopPlan(std::move(plan), entries, invalidIntegerMessage(settings.example), true);
+    }
+    plan.steps.reserve(entries.size());
+    const qsizetype width = settings.example.size();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        const QString& entry = entries[i];
+        plan.steps.push_back(
+            renameStep(entry, sequentialNewPath(entry, settings.addition,
+                                                numericCounter(*n, i, width), settings.extension)));
+    }
+    return finishRenamePlan(fs, std::move(plan), options);
+}
+
+BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                         const PlanOptions& options) {
+    if (settings.example.isEmpty() ||
+        (toCodePoints(settings.example).size() == 1 && entries.size() > 27)) {
+        BatchPlan plan = nothingPlan(BatchKind::Alphabetic);
+        plan.exampleAfter = settings.example;
+        return plan;
+    }
+    BatchPlan plan;
+    plan.kind = BatchKind::Alphabetic;
+    plan.gauge = GaugeStyle::EveryStep;
+    plan.count = CountStyle::ClearEachStep;
+    plan.steps.reserve(entries.size());
+    QString example = settings.example;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        const QString& entry = entries[i];
+        plan.steps.push_back(renameStep(
+            entry, sequentialNewPath(entry, settings.addition, example, settings.extension)));
+        advanceAlphabeticCounter(example);
+    }
+    plan.exampleAfter = example;
+    return finishRenamePlan(fs, std::move(plan), options);
+}
+
+BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
+                               const ModificationSettings& settings, Random& random,
+                               std::uint32_t randomSeed, const LocaleFormats& locale,
+                               const PlanOptions& options) {
+    const std::optional<Modification> modification = modificationByName(settings.modification);
+    if (!modification)
+        return nothingPlan(BatchKind::Modification);
+    const QString& p1 = settings.param1;
+    const QString& p2 = settings.param2;
+    const int count = static_cast<int>(entries.size());
+    BatchPlan plan;
+    plan.kind = BatchKind::Modification;
+    plan.gauge = GaugeStyle::Once;
+    plan.steps.reserve(entries.size());
+
+    // Runs f(entry, name) for every entry, in list order, into the plan.
+    auto each = [&](auto f) {
+        for (int i = 0; i < count; ++i) {
+            if (stopNow(i, options, plan))
+                return;
+            const QString& entry = entries[i];
+            plan.steps.push_back(f(entry, namePart(entry)));
+        }
+    };
+    auto withName = [](const QString& entry, const QString& name, qint32 countAdd = 0) {
+        return renameStep(entry, directoryPart(entry) + name, countAdd);
+    };
+
+    switch (*modification) {
+        case Modification::ReplaceExpression:
+            plan.reverseWalk = true;
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix = QStringLiteral(" mal ersetzt.");
+            each([&](const QString& entry, const QString& name) {
+                if (p1.isEmpty() || p2.isEmpty())
+                    return passedStep(entry);
+                const std::optional<QString> newName = replaceExpression(name, p1, p2, locale);
+                return newName ? withName(entry, *newName, 1) : passedStep(entry);
+            });
+            break;
+
+        case Modification::DeleteExpression:
+            if (p1.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix = QStringLiteral(" mal gelöscht.");
+            each([&](const QString& entry, const QString& name) {
+                const std::optional<QString> newName = deleteExpression(name, p1, locale);
+                return newName ? withName(entry, *newName, 1) : passedStep(entry);
+            });
+            break;
+
+        case Modification::InsertExpression: {
+            if (p1.isEmpty() || p2.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            const std::optional<qint32> position = parseWholeNumber(p2);
+            if (!position) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            }
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, insertExpression(name, p1, *position));
+            });
+            break;
+        }
+
+        case Modification::ShortenNames: {
+            if (p1.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            const std::optional<qint32> length = parseWholeNumber(p1);
+            if (!length) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+            }
+            plan.count = CountStyle::AfterEachAttempt;
+            // The length exactly as typed, directly followed by "Zeichen".
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix =
+                QStringLiteral(" mal auf ") + p1 + QStringLiteral("Zeichen gekürzt.");
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, shortenName(name, *length), 1);
+            });
+            break;
+        }
+
+        case Modification::AllUpperCase:
+        case Modification::AllLowerCase:
+        case Modification::InvertCase:
+        case Modification::WordStartsUpperRestLower:
+        case Modification::WordStartsUpperRestKept:
+        case Modification::TrimBlanks: {
+            QString (*transform)(const QString&) = nullptr;
+            switch (*modification) {
+                case Modification::AllUpperCase:
+                    transform = allUpperCase;
+                    break;
+                case Modification::AllLowerCase:
+                    transform = allLowerCase;
+                    break;
+                case Modification::InvertCase:
+                    transform = invertCase;
+                    break;
+                case Modification::WordStartsUpperRestLower:
+                    transform = wordStartsUpperRestLower;
+                    break;
+                case Modification::WordStartsUpperRestKept:
+                    transform = wordStartsUpperRestKept;
+                    break;
+                default:
+                    transform = trimBlanks;
+                    break;
+            }
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, transform(name));
+            });
+            break;
+        }
+
+        case Modification::SpellOutUmlauts:
+            // The message promises umlauts replaced, so only names that take
+            // their new form count them.
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countSuffix = QStringLiteral(" Umlaute ersetzt.");
+            each([&](const QString& entry, const QString& name) {
+                int replaced = 0;
+                const QString newName = spellOutUmlauts(name, &replaced);
+                return withName(entry, newName, replaced);
+            });
+            break;
+
+        case Modification::RandomNames: {
+            if (refusedParameter(settings)) {
+                return stopPlan(std::move(plan), entries,
+                                QStringLiteral("Bitte Parameter angeben !!!"), false);
+            }
+            plan.count = CountStyle::AtEnd;
+            plan.countSuffix = QStringLiteral(" neue, zufällige Namen vergeben.");
+            random.setSeed(randomSeed);
+            if (count == 0)
+                return plan;
+            // The maximum is read first, so it is the one named when both are wrong.
+            const std::optional<qint32> maximum = parseWholeNumber(p2);
+            if (!maximum)
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            const std::optional<qint32> minimum = parseWholeNumber(p1);
+            if (!minimum)
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, randomName(random, *minimum, *maximum, name), 1);
+            });
+            break;
+        }
+    }
+    return finishRenamePlan(fs, std::move(plan), options);
+}
+
+namespace {
+
+// Dates: one look at each entry tells what the run would skip.
+void classifyTime(FileSystem& fs, PlanStep& step, bool storable) {
+    const std::optional<EntryState> state = fs.entryState(step.oldPath);
+    if (state) {
+        step.oldTime = state->lastWriteMsecs;
+        step.hasOldTime = true;
+    }
+    if (!storable)
+        step.cls = StepClass::TimeNotStorable;
+    else if (!state)
+        step.cls = StepClass::EntryMissing;
+    else if (state->attributes & AttrDirectory)
+        step.cls = StepClass::IsDirectory;
+    else if (state->attributes & AttrReadOnly)
+        step.cls = StepClass::IsReadOnly;
+}
+
+BatchPlan datePlan(BatchKind kind, const QStringList& entries) {
+    BatchPlan plan;
+    plan.kind = kind;
+    plan.gauge = GaugeStyle::Once;
+    plan.steps.reserve(entries.size());
+    return plan;
+}
+
+}  // namespace
+
+BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedDate,
+                        const PlanOptions& options) {
+    BatchPlan plan = datePlan(BatchKind::FixedDate, entries);
+    // Computed from the date itself, never through a date text, so no locale
+    // can make it fail; the picker's time of day plays no part.
+    const std::optional<qint64> value = localToUtcMsecs(fixedDate, QTime(0, 0));
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        PlanStep step = renameStep(entries[i], entries[i]);
+        step.newTime = value.value_or(0);
+        classifyTime(fs, step, value.has_value());
+        plan.steps.push_back(std::move(step));
+    }
+    return plan;
+}
+
+// The day count is the end minus the start on the calendar, each with its
+// own time of day. When it comes out negative (the end date two or more days
+// before the start date) the two dates are used as if entered in order: the
+// earlier date becomes the start and the later one the end, each picker
+// keeping its time of day, so the entries get exactly what the user would
+// get by swapping the dates. An end date one day before the start still
+// gives a day count of 0 and keeps the start date, as the count rule says.
+BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
+                          const QDateTime& end, Random& random, const PlanOptions& options) {
+    BatchPlan plan = datePlan(BatchKind::RandomDates, entries);
+    const QTime startTime = start.time();
+    QDate baseDate = start.date();
+    qint64 days = wholeDaysBetween(baseDate, startTime, end.date(), end.time());
+    if (days < 0) {
+        baseDate = end.date();
+        days = wholeDaysBetween(baseDate, startTime, start.date(), end.time());
+    }
+    const std::uint32_t bound = static_cast<std::uint32_t>(
+        std::clamp<qint64>(days, 0, std::numeric_limits<std::uint32_t>::max()));
+    const qint64 startMsecOfDay = startTime.msecsSinceStartOfDay();
+
+    for (int i = 0; i < entries.size(); ++i) {
+        // A cancelled preview has drawn from its own copy of the generator.
+        if (stopNow(i, options, plan))
+            return plan;
+        const qint64 r = random.draw(bound);
+        const qint64 h = random.draw(24);
+        const qint64 m = random.draw(60);
+        const qint64 msecOfDay = startMsecOfDay + (h * 60 + m) * 60'000;
+        const QDate date = baseDate.addDays(r + msecOfDay / kMsecsPerDay);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecOfDay % kMsecsPerDay));
+        const std::optional<qint64> value = localToUtcMsecs(date, time);
+        PlanStep step = renameStep(entries[i], entries[i]);
+        step.newTime = value.value_or(0);
+        classifyTime(fs, step, value.has_value());
+        plan.steps.push_back(std::move(step));
+    }
+    return plan;
+}
+
+}  // namespace nw

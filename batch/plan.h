@@ -1,0 +1,109 @@
+#pragma once
+// A batch as a plan: for every selection entry, its old path and new path (or
+// its old and new last-write time) and what stands in its way, computed
+// without changing the disk. The preview shows a plan, the executor runs the
+// same plan, and the journal records it, so the three cannot disagree.
+//
+// Every plan function reads only: one pass over each directory that holds
+// entries (renames), or one look at each entry (dates). They may run on a
+// worker thread when the file system allows it (PosixFileSystem does); a
+// stop request makes them return early with `cancelled` set.
+#include "batch/conflicts.h"
+#include "batch/modifications.h"
+#include "batch/sequential.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace nw {
+
+enum class BatchKind { Numeric, Alphabetic, Modification, FixedDate, RandomDates };
+
+struct PlanStep {
+    QString oldPath;
+    QString newPath;      // renames; equal to oldPath when nothing changes
+    qint64 oldTime = 0;   // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
+    qint64 newTime = 0;   // dates
+    quint64 id = 0;       // identity of the entry from the directory read; 0 unknown
+    qint32 other = -1;    // the row the class refers to
+    qint32 holder = -1;   // the row whose old path is this step's new path
+    qint32 countAdd = 0;  // what a success adds to the batch's count text
+    StepClass cls = StepClass::Ok;
+    bool hasOldTime = false;
+};
+
+// How the run talks to the reporter: the two forms the batches have.
+enum class GaugeStyle {
+    EveryStep,  // maximum and position + 1 before each entry (sequential renaming)
+    Once,       // maximum once, then the walk position before each entry
+};
+enum class CountStyle {
+    None,
+    ClearEachStep,     // an empty count text after each entry
+    AfterEachAttempt,  // prefix + count + suffix after each rename tried
+    AtEnd,             // prefix + count + suffix once after the walk
+};
+
+struct BatchPlan {
+    BatchKind kind = BatchKind::Numeric;
+    // Nothing: the batch does nothing at all (no reporter call). Stop: the
+    // batch stops with stopMessage at the first entry, before any change.
+    enum class Run { Walk, Nothing, Stop } run = Run::Walk;
+    QString stopMessage;
+    bool stopShowsGauge = false;  // the first entry's gauge step comes before the stop
+
+    std::vector<PlanStep> steps;  // selection order
+    bool reverseWalk = false;     // "Ausdruck ersetzen" walks from the last entry
+
+    GaugeStyle gauge = GaugeStyle::Once;
+    CountStyle count = CountStyle::None;
+    QString countPrefix;
+    QString countSuffix;
+
+    QString exampleAfter;  // alphabetic: the counter after the last entry
+    // Undo gives back names that existed before, control characters and all;
+    // only what no rename can give is refused.
+    bool restoresNames = false;
+    bool cancelled = false;
+
+    bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
+    // The selection row handled at walk position pos.
+    int rowAt(int pos) const {
+        return reverseWalk ? static_cast<int>(steps.size()) - 1 - pos : pos;
+    }
+    // How many steps the preview marks as a problem.
+    int problems(bool resolveChains = false) const;
+};
+
+struct PlanOptions {
+    std::stop_token stop;  // checked every few hundred entries
+};
+
+BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                      const PlanOptions& options = {});
+BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                         const PlanOptions& options = {});
+// Random names seed random with randomSeed and draw all names here; the
+// run uses them. A preview passes a copy of the program's generator.
+BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
+                               const ModificationSettings& settings, Random& random,
+                               std::uint32_t randomSeed, const LocaleFormats& locale,
+                               const PlanOptions& options = {});
+BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedDate,
+                        const PlanOptions& options = {});
+// Draws three numbers per entry from random, in list order, as the run
+// always has. A preview passes a copy of the program's generator so that the
+// run that follows draws the same.
+BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
+                          const QDateTime& end, Random& random, const PlanOptions& options = {});
+
+// Classifies the steps of a rename plan in walk order against the disk:
+// one readNames per directory, then hash lookups. Used by the plan functions;
+// public for plans built by hand (undo).
+void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {});
+
+}  // namespace nw

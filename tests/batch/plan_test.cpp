@@ -1,0 +1,310 @@
+#include "batch/plan.h"
+#include "batch/execute.h"
+
+#include "batch/world.h"
+#include "common/recordingreporter.h"
+
+#include <functional>
+#include <random>
+
+namespace nw {
+namespace {
+
+using test::RecordingReporter;
+using test::World;
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+LocaleFormats german() {
+    return LocaleFormats(QLocale(QLocale::German, QLocale::Germany));
+}
+
+BatchPlan modify(World& w, const QStringList& entries, const char* modification,
+                 const QString& p1 = {}, const QString& p2 = {}) {
+    Random random;
+    return planNameModification(w.fs(), entries, {u(modification), p1, p2}, random, 7, german());
+}
+
+class PlanClasses : public ::testing::TestWithParam<bool> {};
+
+// One case per class: a folder, a plan over it, the class of every row. The
+// run must then do exactly what the plan says.
+TEST_P(PlanClasses, EachClassAndTheRunFollowsIt) {
+    using Make = std::function<BatchPlan(World&)>;
+    struct Row {
+        StepClass cls;
+        int other = -1;
+    };
+    struct Case {
+        const char* what;
+        Make make;
+        std::vector<Row> rows;
+    };
+    const QString longName(300, u'x');
+    const std::vector<Case> cases = {
+        {"unchanged and plain",
+         [](World& w) {
+             return modify(w, {w.file("ABC.TXT"), w.file("abc.txt")}, "Alles groß schreiben");
+         },
+         {{StepClass::Unchanged}, {StepClass::TargetExists, 0}}},
+        {"target exists outside the batch",
+         [](World& w) {
+             w.file("n2.txt");
+             return planNumeric(w.fs(), {w.file("a.txt"), w.file("b.txt")}, {"1", "n", ""});
+         },
+         {{StepClass::Ok}, {StepClass::TargetExists}}},
+        {"same new name",
+         [](World& w) {
+             return modify(w, {w.file("abc1.txt"), w.file("abc2.txt"), w.file("abde.txt")},
+                           "Dateinamen kürzen", "3");
+         },
+         {{StepClass::Ok}, {StepClass::SameNewName, 0}, {StepClass::Ok}}},
+        {"target freed later in the walk",
+         [](World& w) {
+             return planNumeric(w.fs(), {w.file("1"), w.file("2"), w.file("3")}, {"2", "", ""});
+         },
+         {{StepClass::TargetFreedBySelection, 1},
+          {StepClass::TargetFreedBySelection, 2},
+          {StepClass::Ok}}},
+        {"target freed earlier in the walk is fine",
+         [](World& w) {
+             return planNumeric(w.fs(), {w.file("2"), w.file("3")}, {"1", "", ""});
+         },
+         {{StepClass::Ok}, {StepClass::Ok}}},
+        {"swap",
+         [](World& w) {
+             return modify(w, {w.file("a.TXT"), w.file("A.txt")},
+                           "Groß- / Kleinschreibung umkehren");
+         },
+         {{StepClass::TargetFreedBySelection, 1}, {StepClass::TargetFreedBySelection, 0}}},
+        {"invalid names",
+         [longName](World& w) {
+             BatchPlan p = modify(w, {w.file("README"), w.file("x.txt")}, "Dateinamen kürzen", "0");
+             BatchPlan q =
+                 modify(w, {w.file("y.txt"), w.file("z.txt")}, "Ausdruck einfügen", u("\x01"), "0");
+             BatchPlan r = modify(w, {w.file("q.txt")}, "Ausdruck einfügen", longName, "0");
+             p.steps.push_back(q.steps[0]);
+             p.steps.push_back(r.steps[0]);
+             return p;
+         },
+         {{StepClass::InvalidName},
+          {StepClass::BecomesHidden},
+          {StepClass::InvalidName},
+          {StepClass::InvalidName}}},
+        {"becomes hidden",
+         [](World& w) { return modify(w, {w.file("a.txt")}, "Ausdruck einfügen", ".", "0"); },
+         {{StepClass::BecomesHidden}}},
+        {"entry missing",
+         [](World& w) {
+             return planNumeric(w.fs(), {w.path("gone.txt"), w.file("b.txt")}, {"1", "n", ""});
+         },
+         {{StepClass::EntryMissing}, {StepClass::Ok}}},
+        {"parent renamed earlier",
+         [](World& w) {
+             w.dir("d");
+             return planNumeric(w.fs(), {w.path("d"), w.file("d\\in.txt")}, {"1", "x", ""});
+         },
+         {{StepClass::Ok}, {StepClass::ParentRenamedEarlier, 0}}},
+        {"parent renamed later (replace walks backwards)",
+         [](World& w) {
+             w.dir("dd");
+             return modify(w, {w.path("dd"), w.file("dd\\dd.txt")}, "Ausdruck ersetzen", "dd", "e");
+         },
+         {{StepClass::Ok}, {StepClass::Ok}}},
+        {"expression not contained",
+         [](World& w) {
+             return modify(w, {w.file("ab.txt"), w.file("c.txt")}, "Ausdruck löschen", "b");
+         },
+         {{StepClass::Ok}, {StepClass::Passed}}},
+        {"dates",
+         [](World& w) {
+             w.dir("dir");
+             return planFixedDate(
+                 w.fs(),
+                 {w.path("dir"), w.file("ro.txt", 0, true), w.file("ok.txt"), w.path("gone.txt")},
+                 QDate(2020, 5, 17));
+         },
+         {{StepClass::IsDirectory},
+          {StepClass::IsReadOnly},
+          {StepClass::Ok},
+          {StepClass::EntryMissing}}},
+        {"time not storable",
+         [](World& w) { return planFixedDate(w.fs(), {w.file("a.txt")}, QDate(40000, 1, 1)); },
+         {{StepClass::TimeNotStorable}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(GetParam());
+        BatchPlan plan = c.make(w);
+        const QStringList before = w.names();
+        ASSERT_EQ(plan.steps.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(plan.steps[i].cls, c.rows[i].cls) << i;
+            if (c.rows[i].other >= 0) {
+                EXPECT_EQ(plan.steps[i].other, c.rows[i].other) << i;
+            }
+        }
+        EXPECT_EQ(w.names(), before) << "a plan changes nothing";
+
+        RecordingReporter reporter;
+        std::vector<StepOutcome> outcomes;
+        executePlan(w.fs(), plan, reporter, {false, nullptr, &outcomes});
+        QStringList failures;
+        for (size_t i = 0; i < plan.steps.size(); ++i) {
+            const PlanStep& s = plan.steps[i];
+            const bool moves = s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
+                               s.cls == StepClass::Unchanged;
+            if (plan.isDates()) {
+                EXPECT_EQ(outcomes[i],
+                          s.cls == StepClass::Ok ? StepOutcome::Done : StepOutcome::NotRun)
+                    << i;
+                continue;
+            }
+            if (s.cls == StepClass::Passed) {
+                EXPECT_EQ(outcomes[i], StepOutcome::NotRun) << i;
+                continue;
+            }
+            EXPECT_EQ(outcomes[i], moves ? StepOutcome::Done : StepOutcome::Failed) << i;
+            if (!moves)
+                failures << s.oldPath;
+        }
+        EXPECT_EQ(reporter.failures, failures);
+    }
+}
+
+TEST(PlanTexts, OnePlaceForEveryText) {
+    EXPECT_EQ(stepClassText(StepClass::SameNewName, 4), u("Gleicher neuer Name wie Eintrag 5"));
+    EXPECT_EQ(stepClassText(StepClass::TargetExists), u("Ziel existiert bereits"));
+    EXPECT_EQ(stepClassText(StepClass::TargetFreedBySelection),
+              u("Ziel wird erst durch diese Auswahl frei"));
+    EXPECT_EQ(stepClassText(StepClass::ParentRenamedEarlier),
+              u("Übergeordneter Ordner wird vorher umbenannt"));
+    EXPECT_TRUE(isProblem(StepClass::TargetFreedBySelection, false));
+    EXPECT_FALSE(isProblem(StepClass::TargetFreedBySelection, true));
+    EXPECT_FALSE(isProblem(StepClass::BecomesHidden));
+}
+
+TEST(PlanNames, InvalidNameRules) {
+    const struct {
+        QString name;
+        bool invalid;
+    } cases[] = {
+        {u(""), true},
+        {u("."), true},
+        {u(".."), true},
+        {u("..."), false},
+        {u("a\\b"), true},
+        {u("a/b"), true},
+        {u("a\tb"), true},
+        {u("a\x7f"), true},
+        {QString(255, u'x'), false},
+        {QString(256, u'x'), true},
+        {QString(127, u'ä') + u'x', false},  // 255 bytes
+        {QString(128, u'ä'), true},          // 256 bytes
+        {QString(1, QChar(0xDC81)), false},  // a stray byte from the disk
+        {QString(1, QChar(0xD800)), true},   // a lone surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isInvalidNewName(c.name), c.invalid) << c.name.toStdString();
+}
+
+// A cancelled computation gives up early and says so.
+TEST(PlanCancel, StopRequestEndsThePlan) {
+    World w(false);
+    QStringList entries;
+    for (int i = 0; i < 5000; ++i)
+        entries << w.file(QStringLiteral("f%1").arg(i));
+    std::stop_source source;
+    source.request_stop();
+    const BatchPlan plan = planNumeric(w.fs(), entries, {"1", "", ""}, {source.get_token()});
+    EXPECT_TRUE(plan.cancelled);
+    EXPECT_FALSE(planNumeric(w.fs(), entries, {"1", "", ""}).cancelled);
+}
+
+// Random folders, random selections, random settings: the run does what
+// its plan says, and the plan alone touches nothing.
+TEST_P(PlanClasses, RunEqualsPlan) {
+    std::mt19937 gen(GetParam() ? 11 : 12);
+    const char* modifications[] = {"Ausdruck ersetzen",
+                                   "Ausdruck löschen",
+                                   "Dateinamen kürzen",
+                                   "Alles klein schreiben",
+                                   "Groß- / Kleinschreibung umkehren",
+                                   "Umlaute durch ue, oe, ae ersetzen",
+                                   "Ausdruck einfügen"};
+    const char* pieces[] = {"a", "A", "ä", "1", "2", ".", "x", " "};
+    for (int round = 0; round < 60; ++round) {
+        World w(GetParam());
+        QStringList entries;
+        const int files = 2 + int(gen() % 12);
+        for (int i = 0; i < files; ++i) {
+            QString name;
+            const int len = 1 + int(gen() % 4);
+            for (int k = 0; k < len; ++k)
+                name += u(pieces[gen() % std::size(pieces)]);
+            if (name == u".." || name == u"." || w.exists(name))
+                continue;
+            const QString p = w.file(name, i);
+            if (gen() % 4 != 0)
+                entries << p;
+        }
+        std::shuffle(entries.begin(), entries.end(), gen);
+        BatchPlan plan;
+        switch (gen() % 3) {
+            case 0:
+                plan = planNumeric(w.fs(), entries,
+                                   {QString::number(gen() % 3), u(pieces[gen() % 6]), ""});
+                break;
+            case 1:
+                plan = planAlphabetic(w.fs(), entries, {u("a"), u(pieces[gen() % 6]), ""});
+                break;
+            default:
+                plan = modify(w, entries, modifications[gen() % std::size(modifications)],
+                              u(pieces[gen() % 6]), u(pieces[gen() % 6]) + u(pieces[gen() % 2]));
+                if (plan.run != BatchPlan::Run::Walk)
+                    continue;
+                break;
+        }
+        const bool resolve = gen() % 2 == 0;
+        // What the folder must hold afterwards: every moving entry under its new name.
+        std::map<QString, int> rebuilt = w.tags();
+        for (const PlanStep& s : plan.steps) {
+            const bool moves = s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
+                               (resolve && s.cls == StepClass::TargetFreedBySelection);
+            if (moves)
+                rebuilt.erase(s.oldPath.mid(3));
+        }
+        const std::map<QString, int> start = w.tags();
+        for (const PlanStep& s : plan.steps) {
+            const bool moves = s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
+                               (resolve && s.cls == StepClass::TargetFreedBySelection);
+            if (moves)
+                rebuilt[s.newPath.mid(3)] = start.at(s.oldPath.mid(3));
+        }
+
+        RecordingReporter reporter;
+        std::vector<StepOutcome> outcomes;
+        executePlan(w.fs(), plan, reporter, {resolve, nullptr, &outcomes});
+        for (size_t i = 0; i < plan.steps.size(); ++i) {
+            const PlanStep& s = plan.steps[i];
+            SCOPED_TRACE(s.oldPath.toStdString() + " -> " + s.newPath.toStdString());
+            if (s.cls == StepClass::Passed)
+                EXPECT_EQ(outcomes[i], StepOutcome::NotRun);
+            else if (s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
+                     s.cls == StepClass::Unchanged ||
+                     (resolve && s.cls == StepClass::TargetFreedBySelection))
+                EXPECT_EQ(outcomes[i], StepOutcome::Done);
+            else
+                EXPECT_EQ(outcomes[i], StepOutcome::Failed);
+        }
+        EXPECT_EQ(w.tags(), rebuilt) << "round " << round;
+        EXPECT_EQ(int(reporter.positions.size()), int(plan.steps.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, PlanClasses, ::testing::Bool(), test::worldName);
+
+}  // namespace
+}  // namespace nw

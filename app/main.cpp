@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
 
     nw::PosixFileSystem fs;
     nw::Clock clock;
-    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system()});
+    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system(), true});
     // The window opens centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = form.frameGeometry();

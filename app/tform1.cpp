@@ -14,6 +14,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     selection_ = new SelectionList(services_.locale, this);
     fileList_ = new FileList(*services_.fs, services_.locale, this);
     buildControls();
+    setupPreview();
     // The file list starts out on the directory the program was started in.
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();
@@ -23,6 +24,9 @@ TForm1::TForm1(Services services, QWidget* parent)
 TForm1::~TForm1() {
     // Closing hands the focus around; no handler may run on a half-destroyed window.
     qApp->removeEventFilter(this);
+    // A preview still computing reads the disk for nobody.
+    previewStop_.request_stop();
+    previewWatcher_->waitForFinished();
     for (QObject* child : findChildren<QObject*>()) {
         child->blockSignals(true);
     }

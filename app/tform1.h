@@ -2,6 +2,7 @@
 // The main window. Its controls keep their design names; the handlers read
 // the controls, call the engine and write the results back.
 #include "app/gauge.h"
+#include "app/previewmodel.h"
 #include "app/statusbar.h"
 #include "batch/modifications.h"
 #include "batch/reporter.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +27,11 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <memory>
+#include <stop_token>
 
 namespace nw {
 
@@ -34,6 +39,9 @@ struct Services {
     FileSystem* fs = nullptr;
     const Clock* clock = nullptr;
     QLocale locale = QLocale::system();
+    // Batch previews are computed on a worker thread; only for a file
+    // system that may be read from another thread than the window's.
+    bool previewOffThread = false;
 };
 
 class TForm1 : public QMainWindow {
@@ -93,6 +101,10 @@ class TForm1 : public QMainWindow {
     qint64 FoundFileCount = 0;
 
     SelectionList& selection() { return *selection_; }
+    PreviewModel& preview() { return *preview_; }
+    // Computes the preview column for the present settings at once (the
+    // window does so about 150 ms after the last change) and waits for it.
+    void updatePreview();
     FileList& fileList() { return *fileList_; }
     Random& random() { return random_; }
 
@@ -102,7 +114,7 @@ class TForm1 : public QMainWindow {
     QTreeView* TreeView1 = nullptr;
     QListView* FileListBox1 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
-    QListView* ListBox1 = nullptr;
+    QTreeView* ListBox1 = nullptr;
     Gauge* Gauge1 = nullptr;
     StatusBar* sbar = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -182,7 +194,17 @@ class TForm1 : public QMainWindow {
     void selectFileListRows(const std::vector<int>& rows);
     std::vector<int> selectedFileListRows() const;
     void setSpinnerQuietly(int value);
+    // The preview column: what the plan of the present tab and settings
+    // would do to every selected entry.
+    void setupPreview();
+    void schedulePreview();
+    void startPreview();
     QStandardItemModel* treeModel_ = nullptr;
+    PreviewModel* preview_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
+    QFutureWatcher<BatchPlan>* previewWatcher_ = nullptr;
+    std::stop_source previewStop_;
+    quint64 previewGeneration_ = 0;
     bool programSelecting_ = false;
 
     Services services_;

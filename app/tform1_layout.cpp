@@ -105,9 +105,10 @@ void TForm1::buildControls() {
     connect(fileList_, &FileList::reloaded, this, &TForm1::FileListBox1Change);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Die folgenden Dateien sind ausgewählt:"), client);
-    ListBox1 = new QListView(GroupBox3);
-    ListBox1->setModel(selection_);
-    ListBox1->setUniformItemSizes(true);
+    ListBox1 = new QTreeView(GroupBox3);
+    ListBox1->setRootIsDecorated(false);
+    ListBox1->setItemsExpandable(false);
+    ListBox1->setUniformRowHeights(true);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     {
         // The selection list sits on the menu colour, like the example lines.

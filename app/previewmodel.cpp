@@ -1,0 +1,141 @@
+#include "app/previewmodel.h"
+
+#include "platform/winpath.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDateTime>
+
+namespace nw {
+
+PreviewModel::PreviewModel(SelectionList& selection, const QLocale& locale, QObject* parent)
+    : QAbstractTableModel(parent), selection_(selection), locale_(locale) {
+    // Row for row the selection list: pass its changes on as they come.
+    connect(&selection_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { beginResetModel(); });
+    connect(&selection_, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&selection_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                beginInsertRows(QModelIndex(), first, last);
+            });
+    connect(&selection_, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&selection_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                beginRemoveRows(QModelIndex(), first, last);
+            });
+    connect(&selection_, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&selection_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                Q_EMIT dataChanged(index(from.row(), 0), index(to.row(), 1));
+            });
+    connect(&selection_, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { Q_EMIT layoutAboutToBeChanged(); });
+    connect(&selection_, &QAbstractItemModel::layoutChanged, this,
+            [this] { Q_EMIT layoutChanged(); });
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : selection_.count();
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
+
+const PlanStep* PreviewModel::stepFor(int row) const {
+    if (!plan_ || plan_->run != BatchPlan::Run::Walk || row < 0 ||
+        size_t(row) >= plan_->steps.size()) {
+        return nullptr;
+    }
+    const PlanStep& step = plan_->steps[size_t(row)];
+    return step.oldPath == selection_.at(row) ? &step : nullptr;
+}
+
+QString PreviewModel::newText(int row) const {
+    if (random_.active) {
+        return row < selection_.count() ? random_.text : QString();
+    }
+    const PlanStep* step = stepFor(row);
+    if (step == nullptr) {
+        return {};
+    }
+    if (plan_->isDates()) {
+        if (step->cls != StepClass::Ok) {
+            return stepClassText(step->cls);
+        }
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(step->newTime).toLocalTime();
+        return locale_.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
+               locale_.toString(local.time(), QLocale::LongFormat);
+    }
+    return namePart(step->newPath);
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= selection_.count()) {
+        return {};
+    }
+    if (index.column() == 0) {
+        return role == Qt::DisplayRole ? QVariant(selection_.at(index.row())) : QVariant();
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+            return newText(index.row());
+        case Qt::ForegroundRole:
+        case Qt::ToolTipRole: {
+            const PlanStep* step = random_.active ? nullptr : stepFor(index.row());
+            if (step == nullptr) {
+                return {};
+            }
+            const bool problem = isProblem(step->cls, resolveChains_);
+            const bool quiet = step->cls == StepClass::Unchanged || step->cls == StepClass::Passed;
+            if (role == Qt::ToolTipRole) {
+                return problem || step->cls == StepClass::BecomesHidden
+                           ? QVariant(stepClassText(step->cls, step->other))
+                           : QVariant();
+            }
+            if (problem) {
+                return QBrush(QColor(200, 0, 0));
+            }
+            if (quiet) {
+                return QBrush(QColor(128, 128, 128));
+            }
+            return {};
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    if (section == 0) {
+        return QStringLiteral("Eintrag");
+    }
+    if (plan_ && plan_->run == BatchPlan::Run::Stop) {
+        return plan_->stopMessage;
+    }
+    QString text =
+        plan_ && plan_->isDates() ? QStringLiteral("Neues Datum") : QStringLiteral("Neuer Name");
+    if (problems_ == 1) {
+        text += QStringLiteral(" (1 Konflikt)");
+    } else if (problems_ > 1) {
+        text += QStringLiteral(" (%1 Konflikte)").arg(problems_);
+    }
+    return text;
+}
+
+void PreviewModel::setPlan(std::shared_ptr<const BatchPlan> plan, bool resolveChains,
+                           RandomPreview random) {
+    plan_ = std::move(plan);
+    resolveChains_ = resolveChains;
+    random_ = std::move(random);
+    problems_ = plan_ && !random_.active ? plan_->problems(resolveChains) : 0;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 1, 1);
+    if (selection_.count() > 0) {
+        Q_EMIT dataChanged(index(0, 1), index(selection_.count() - 1, 1));
+    }
+}
+
+}  // namespace nw

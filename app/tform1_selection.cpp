@@ -83,6 +83,7 @@ void TForm1::FillDriveTree() {
     treeModel_->clear();
     for (const DriveNode& drive : DriveTreeNodes(*services_.fs)) {
         auto* item = new QStandardItem(QIcon(pictures::tree(drive.picture)), drive.text);
+        item->setEditable(false);
         // A placeholder child gives every unread node its expand button.
         item->appendRow(new QStandardItem(QStringLiteral("y")));
         treeModel_->appendRow(item);
@@ -107,6 +108,7 @@ void TForm1::TreeView1Expanding(const QModelIndex& node) {
     const QIcon folder(pictures::tree(PictureClosedFolder));
     for (const QString& label : SubdirectoryNodeLabels(*services_.fs, NodePath(node))) {
         auto* child = new QStandardItem(folder, label);
+        child->setEditable(false);
         child->appendRow(new QStandardItem(QStringLiteral("y")));
         item->appendRow(child);
     }
@@ -146,7 +148,7 @@ void TForm1::FileListBox1Click() {
     }
     setSpinnerQuietly(0);
     selection_->assign(
-        FileListEntryPaths(selectionDirectory(), fileList_->entries(), selectedFileListRows()));
+        FileListEntryPaths(selectionDirectory(), fileList_->rows(), selectedFileListRows()));
     {
         const QSignalBlocker block(beispiel);
         beispiel->setText(WidenCounterExample(beispiel->text(), selection_->count()));
@@ -164,8 +166,8 @@ void TForm1::Action1Execute() {
 }
 
 void TForm1::FileListBox1Change() {
-    const QSignalBlocker block(SpinEdit1);
-    SpinEdit1->setMaximum(static_cast<int>(fileList_->entries().size()));
+    // The value stays: a step above the new count selects the first entry only.
+    SpinEdit1->setLimits(0, static_cast<int>(fileList_->entries().size()));
 }
 
 void TForm1::FilterComboBox1Change() {
@@ -198,7 +200,7 @@ void TForm1::SpinEdit1Change() {
     }
     const std::vector<int> rows = CyclicPositions(step, count);
     selectFileListRows(rows);
-    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->entries(), rows));
+    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->rows(), rows));
     setWindowTitle(CyclicCountCaption(selection_->count()));
 }
 

@@ -87,6 +87,23 @@ bool DatePicker::isSeparator(QChar c) const {
     return displayFormat().contains(c);
 }
 
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
+    lineEdit()->installEventFilter(this);
+}
+
+void DatePicker::markCurrentSection() {
+    movedOnByTyping_ = false;
+    setSelectedSection(currentSection());
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+        // Once the click has placed the cursor, its part is the one marked.
+        QMetaObject::invokeMethod(this, &DatePicker::markCurrentSection, Qt::QueuedConnection);
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
 void DatePicker::focusInEvent(QFocusEvent* event) {
     movedOnByTyping_ = false;
     QDateEdit::focusInEvent(event);
@@ -109,6 +126,13 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
     }
     const int before = currentSectionIndex();
     QDateEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        if (!(event->modifiers() & Qt::ShiftModifier)) {
+            setCurrentSectionIndex(event->key() == Qt::Key_Home ? 0 : sectionCount() - 1);
+            markCurrentSection();
+        }
+        return;
+    }
     movedOnByTyping_ = text.size() == 1 && text[0].isDigit() && currentSectionIndex() != before;
 }
 

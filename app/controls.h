@@ -41,21 +41,24 @@ class SpinEdit : public QSpinBox {
     int highest_ = 0;
 };
 
-// A date field in which typing a separator moves on to the next part, as in
-// any date field: 17.05.1995 and 17051995 both give 17 May 1995. A separator
-// right after a part that filled itself (and so moved on already) is passed
-// over.
+// A date field that is edited part by part, as any date field: a click or
+// Home and End mark a whole part, typed digits replace it, and typing a
+// separator moves on to the next part, so 17.05.1995 and 17051995 both give
+// 17 May 1995. A separator right after a part that filled itself (and so
+// moved on already) is passed over.
 class DatePicker : public QDateEdit {
     Q_OBJECT
   public:
-    using QDateEdit::QDateEdit;
+    explicit DatePicker(QWidget* parent = nullptr);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool isSeparator(QChar c) const;
+    void markCurrentSection();
     bool movedOnByTyping_ = false;
 };
 

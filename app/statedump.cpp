@@ -32,7 +32,8 @@ void addNodes(TForm1& form, const QModelIndex& parent, QString& out) {
     const QAbstractItemModel* model = form.TreeView1->model();
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        const QString path = form.NodePath(index);
+        QString path = form.NodePath(index);
+        path.chop(1);  // "C:", "C:\tmp", as a user names them
         const QRect place = form.TreeView1->visualRect(index);
         out += QStringLiteral("node=%1|%2|%3|%4\n")
                    .arg(oneLine(path))

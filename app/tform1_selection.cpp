@@ -5,6 +5,7 @@
 #include "app/pictures.h"
 #include "app/texts.h"
 #include "export/listing.h"
+#include "platform/namecodec.h"
 #include "platform/winpath.h"
 #include "selection/drivetree.h"
 #include "selection/fileselection.h"
@@ -18,6 +19,13 @@
 #include <numeric>
 
 namespace nw {
+
+namespace {
+
+// A tree node's name as the file system gives it.
+constexpr int kNodeNameRole = Qt::UserRole + 1;
+
+}  // namespace
 
 void TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click() {
     copyListing(true);
@@ -93,7 +101,8 @@ void TForm1::FillDriveTree() {
 QString TForm1::NodePath(const QModelIndex& node) const {
     QStringList labels;
     for (QModelIndex i = node; i.isValid(); i = i.parent()) {
-        labels.prepend(i.data().toString());
+        const QVariant name = i.data(kNodeNameRole);
+        labels.prepend(name.isValid() ? name.toString() : i.data().toString());
     }
     return nw::NodePath(labels);
 }
@@ -107,7 +116,10 @@ void TForm1::TreeView1Expanding(const QModelIndex& node) {
     item->removeRows(0, item->rowCount());
     const QIcon folder(pictures::tree(PictureClosedFolder));
     for (const QString& label : SubdirectoryNodeLabels(*services_.fs, NodePath(node))) {
-        auto* child = new QStandardItem(folder, label);
+        // The name as it is on disk builds the paths; the label reads stray
+        // bytes as Windows-1252.
+        auto* child = new QStandardItem(folder, displayName(label));
+        child->setData(label, kNodeNameRole);
         child->setEditable(false);
         child->appendRow(new QStandardItem(QStringLiteral("y")));
         item->appendRow(child);

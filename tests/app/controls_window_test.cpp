@@ -269,6 +269,22 @@ TEST_F(TreeTest, FoldersDifferingInCaseAloneAreTwo) {
     EXPECT_EQ(f.selection().paths(), QStringList{u"C:\\a\\klein.txt"_s});
 }
 
+// A folder name with a byte that is not UTF-8 reads as Windows-1252 in the
+// tree, and choosing it still reaches the folder.
+TEST_F(TreeTest, StrayBytesInFolderNames) {
+    TForm1& f = form();
+    const QString name = u"M"_s + QChar(0xDCE4) + u"rz"_s;
+    fs.addDirectory(u"C:\\"_s + name);
+    fs.addFile(u"C:\\"_s + name + u"\\bild.jpg"_s);
+    const QModelIndex c = child({}, u"C:"_s);
+    f.TreeView1->expand(c);
+    const QModelIndex folder = child(c, u"März"_s);
+    ASSERT_TRUE(folder.isValid());
+    f.TreeView1->setCurrentIndex(folder);
+    EXPECT_EQ(f.CurrentDirectory(), u"C:\\"_s + name);
+    EXPECT_EQ(f.fileList().entries(), QStringList{u"bild.jpg"_s});
+}
+
 // A file named in brackets is a file: its path keeps the brackets and it
 // shows the file picture; rows are 16 pixels high; stray bytes read as
 // Windows-1252 while the path keeps them.

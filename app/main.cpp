@@ -1,3 +1,4 @@
+#include "app/statedump.h"
 #include "app/texts.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 int main(int argc, char* argv[]) {
@@ -44,5 +46,11 @@ int main(int argc, char* argv[]) {
         form.move(frame.topLeft());
     }
     form.show();
+    // For tests that drive the real window from outside: where to keep a
+    // picture of its state. Unset in normal use.
+    std::unique_ptr<nw::StateDump> dump;
+    if (const char* path = std::getenv("NAMWANDEL_STATE_DUMP"); path != nullptr && *path != 0) {
+        dump = std::make_unique<nw::StateDump>(form, QString::fromLocal8Bit(path));
+    }
     return app.exec();
 }

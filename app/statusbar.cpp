@@ -1,5 +1,7 @@
 #include "app/statusbar.h"
 
+#include <algorithm>
+
 namespace nw {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
@@ -20,7 +22,8 @@ void StatusBar::setPanelText(int panel, const QString& text) {
 
 void StatusBar::resizeEvent(QResizeEvent*) {
     panels_[0]->setGeometry(0, 0, 300, height());
-    panels_[1]->setGeometry(302, 0, 50, height());
+    // The last panel reaches the right edge, so every count reads in full.
+    panels_[1]->setGeometry(302, 0, std::max(0, width() - 302), height());
 }
 
 }  // namespace nw

@@ -4,7 +4,7 @@
 
 namespace nw {
 
-// Two panels: messages (300 pixels) and counts (50 pixels).
+// Two panels: messages (300 pixels) and counts (the rest, up to the right edge).
 class StatusBar : public QWidget {
     Q_OBJECT
   public:

@@ -12,5 +12,6 @@ inline const QString kNothingSelected = QStringLiteral("keine Dateien markiert !
 inline const QString kParameterMissing = QStringLiteral("Bitte Parameter angeben !!!");
 inline const QString kNumeric = QStringLiteral("numerisch");
 inline const QString kAlphabetic = QStringLiteral("alphabetisch");
+inline const QString kErrorCaption = QStringLiteral("Fehler");
 
 }  // namespace nw::texts

@@ -93,10 +93,10 @@ QStringList TForm1::selectionEntries() const {
     return selection_->paths();
 }
 
-void TForm1::showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::Ok, this);
+void TForm1::showErrorBox(const QString& text, const QString& caption) {
+    QMessageBox box(
+        QMessageBox::Critical, caption.isEmpty() ? QCoreApplication::applicationName() : caption,
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window. Its controls keep their design names; the handlers read
 // the controls, call the engine and write the results back.
+#include "app/controls.h"
 #include "app/gauge.h"
 #include "app/previewmodel.h"
 #include "app/statusbar.h"
@@ -121,7 +122,7 @@ class TForm1 : public QMainWindow {
     QComboBox* FilterComboBox1 = nullptr;
     QToolButton* allemarkieren = nullptr;
     QLabel* Label5 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
+    SpinEdit* SpinEdit1 = nullptr;
     QTabWidget* Register2 = nullptr;
     QWidget* naenderung = nullptr;
     QWidget* daenderung = nullptr;
@@ -178,7 +179,8 @@ class TForm1 : public QMainWindow {
     void copyListing(bool withExtensions);
     void layoutControls();
     QStringList selectionEntries() const;
-    void showErrorBox(const QString& text);
+    // An error box; its caption is the program's title unless one is given.
+    void showErrorBox(const QString& text, const QString& caption = QString());
     // Ends a batch that returned: empties the selection and resets the counters.
     void finalReset();
     bool finishBatch(const BatchResult& result);
@@ -186,7 +188,7 @@ class TForm1 : public QMainWindow {
     // Re-reads the file list; tells the user when its directory cannot be read.
     void rereadFileList();
     // The per-field rule for one typed character; false drops it.
-    bool keepTypedCharacter(QObject* field, char16_t c) const;
+    bool keepTypedCharacter(QObject* field, char32_t c) const;
     void guardPicker(QDateEdit* picker);
     // The directory selections name their paths from.
     QString selectionDirectory() const;

@@ -25,7 +25,8 @@ class TForm1::Reporter : public BatchReporter {
         busy_.tick();
     }
     void renameFailed(const QString& oldPath) override {
-        form_.showErrorBox(renameErrorText(oldPath));
+        // The platform's own error caption, not the program's title.
+        form_.showErrorBox(renameErrorText(oldPath), texts::kErrorCaption);
     }
     void setCountText(const QString& text) override { form_.sbar->setPanelText(1, text); }
 

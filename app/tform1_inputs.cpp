@@ -1,6 +1,7 @@
 // The key filters of the input fields and the handlers of the change settings.
 #include "app/tform1.h"
 
+#include "app/keyfilter.h"
 #include "app/texts.h"
 #include "batch/sequential.h"
 #include "platform/winpath.h"
@@ -12,7 +13,7 @@ namespace nw {
 
 namespace {
 
-bool isReserved(char16_t c) {
+bool isReserved(char32_t c) {
     switch (c) {
         case u'/':
         case u'\\':
@@ -29,8 +30,9 @@ bool isReserved(char16_t c) {
     }
 }
 
-bool isDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
+// The digits 0 to 9 only; no other script's digits.
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
 }
 
 const QString kShorten = QStringLiteral("Dateinamen kürzen");
@@ -39,7 +41,7 @@ const QString kRandomNames = QStringLiteral("zufällige Dateinamen vergeben");
 
 }  // namespace
 
-bool TForm1::keepTypedCharacter(QObject* field, char16_t c) const {
+bool TForm1::keepTypedCharacter(QObject* field, char32_t c) const {
     if (field == beispiel) {
         if (alphnum->currentText() == texts::kNumeric) {
             return isDigit(c) || c == 8;
@@ -88,13 +90,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Only keys that type a character are filtered; Delete, the arrows and
-        // shortcuts without text pass.
-        const char16_t c = key->key() == Qt::Key_Backspace
-                               ? char16_t(8)
-                               : (key->text().size() == 1 ? key->text()[0].unicode() : 0);
-        if (c != 0 && !keepTypedCharacter(watched, c)) {
-            return true;
+        // Only typed text is filtered, one character at a time; a key that
+        // edits or moves passes whatever character it carries.
+        if (const auto typed = TypedCharacters(key->key(), key->text())) {
+            for (const char32_t c : *typed) {
+                if (!keepTypedCharacter(watched, c)) {
+                    return true;
+                }
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

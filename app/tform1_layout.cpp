@@ -1,16 +1,20 @@
 // Building the controls, the menu and their geometry.
 #include "app/tform1.h"
 
+#include "app/controls.h"
 #include "app/pictures.h"
 #include "app/texts.h"
+#include "platform/localeformats.h"
 #include "selection/drivetree.h"
 
 #include <QApplication>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <cmath>
 
 namespace nw {
@@ -30,12 +34,30 @@ const std::pair<const char*, const char*> kFilters[] = {
 
 // A tree whose focus never chooses a node by itself: a view that gets the
 // focus without a current node would otherwise make the first one current,
-// and only the user chooses the current directory.
+// and only the user chooses the current directory. Its labels are not
+// edited (a label that no longer names its folder would give wrong paths),
+// and "*" opens one level, like every other way of opening a node: a view
+// that opened every level below would walk the whole disk, and forever
+// through a link that leads back up.
 class DriveTreeView : public QTreeView {
   public:
-    using QTreeView::QTreeView;
+    explicit DriveTreeView(QWidget* parent) : QTreeView(parent) {
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setExpandsOnDoubleClick(true);
+    }
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Asterisk) {
+            if (currentIndex().isValid()) {
+                expand(currentIndex());
+            }
+            event->accept();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         const bool pick = !currentIndex().isValid();
         const QSignalBlocker block(pick ? selectionModel() : nullptr);
@@ -57,10 +79,11 @@ class FileListPictures : public QIdentityProxyModel {
         if (role != Qt::DecorationRole) {
             return QIdentityProxyModel::data(index, role);
         }
-        const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
-        if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+        // What the entry is decides, not its text: a file may be called "[alt]".
+        if (QIdentityProxyModel::data(index, FileList::DirectoryRole).toBool()) {
             return folder_;
         }
+        const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
         for (const char* ext : {".exe", ".com", ".bat", ".pif"}) {
             if (text.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
                 return program_;
@@ -73,6 +96,18 @@ class FileListPictures : public QIdentityProxyModel {
     QPixmap folder_ = pictures::closedFolder();
     QPixmap program_ = pictures::program();
     QPixmap file_ = pictures::plainFile();
+};
+
+// Rows of a fixed height, whatever the font and the style would give.
+class FixedRowHeight : public QStyledItemDelegate {
+  public:
+    FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+  private:
+    int height_;
 };
 
 }  // namespace
@@ -97,6 +132,7 @@ void TForm1::buildControls() {
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setCursor(Qt::PointingHandCursor);
     FileListBox1->setModel(new FileListPictures(fileList_, FileListBox1));
+    FileListBox1->setItemDelegate(new FixedRowHeight(16, FileListBox1));
     connect(FileListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!programSelecting_) {
             FileListBox1Click();
@@ -123,10 +159,12 @@ void TForm1::buildControls() {
     GroupBox1 = new QGroupBox(QStringLiteral("Auswahl"), client);
     Label5 = new QLabel(QStringLiteral("Zyklische Auswahl:"), GroupBox1);
     Label5->move(8, 47);
-    SpinEdit1 = new QSpinBox(GroupBox1);
+    SpinEdit1 = new SpinEdit(GroupBox1);
     SpinEdit1->setGeometry(104, 41, 44, 22);
-    SpinEdit1->setRange(0, 25);
+    SpinEdit1->setLimits(0, 25);
+    SpinEdit1->setValue(0);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+    connect(SpinEdit1, &SpinEdit::retyped, this, &TForm1::SpinEdit1Change);
     FilterComboBox1 = new QComboBox(GroupBox1);
     FilterComboBox1->setGeometry(7, 14, 242, 21);
     for (const auto& [text, mask] : kFilters) {
@@ -148,7 +186,8 @@ void TForm1::buildControls() {
     allemarkieren->setToolTip(QStringLiteral("Alle Dateien im Verzeichnis markieren"));
     connect(allemarkieren, &QToolButton::clicked, this, &TForm1::allemarkierenClick);
 
-    Register2 = new QTabWidget(client);
+    auto* pages = new PageControl(client);
+    Register2 = pages;
     naenderung = new QWidget;
     daenderung = new QWidget;
     modifikationen = new QWidget;
@@ -199,30 +238,31 @@ void TForm1::buildControls() {
     RadioButton3 = new QRadioButton(QStringLiteral("Zufällig, von:"), daenderung);
     RadioButton3->setGeometry(24, 16, 89, 17);
     RadioButton3->setChecked(true);
-    DateTimePicker2 = new QDateEdit(daenderung);
+    DateTimePicker2 = new DatePicker(daenderung);
     DateTimePicker2->setGeometry(37, 40, 180, 21);
     Label8 = new QLabel(QStringLiteral("bis:"), daenderung);
     Label8->move(40, 72);
-    DateTimePicker3 = new QDateEdit(daenderung);
+    DateTimePicker3 = new DatePicker(daenderung);
     DateTimePicker3->setGeometry(39, 92, 180, 21);
     RadioButton2 = new QRadioButton(QStringLiteral("Auf das Datum:"), daenderung);
     RadioButton2->setGeometry(24, 126, 97, 17);
-    DateTimePicker1 = new QDateEdit(daenderung);
+    DateTimePicker1 = new DatePicker(daenderung);
     DateTimePicker1->setGeometry(29, 150, 180, 21);
     for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3}) {
         // A date only, in the user's short date format, with a drop-down calendar.
-        picker->setDisplayFormat(services_.locale.dateFormat(QLocale::ShortFormat));
+        // Its year has four digits: with two, a typed 95 would be 2095.
+        picker->setDisplayFormat(LocaleFormats(services_.locale).shortDateFormat());
         picker->setCalendarPopup(true);
         picker->setMinimumDate(QDate(1601, 1, 1));
         picker->installEventFilter(this);
     }
     // Blank covers over the pickers of the option not chosen; they only hide.
-    Panel3 = new QFrame(daenderung);
+    // They show the page's own background, so a covered picker looks like
+    // empty space.
+    Panel3 = new PageCover(pages, daenderung);
     Panel3->setGeometry(12, 144, 225, 57);
-    Panel3->setAutoFillBackground(true);
-    Panel4 = new QFrame(daenderung);
+    Panel4 = new PageCover(pages, daenderung);
     Panel4->setGeometry(12, 34, 225, 87);
-    Panel4->setAutoFillBackground(true);
     Panel4->hide();
     connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::radiobutton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);

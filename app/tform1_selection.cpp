@@ -5,6 +5,7 @@
 #include "app/pictures.h"
 #include "app/texts.h"
 #include "export/listing.h"
+#include "platform/namecodec.h"
 #include "platform/winpath.h"
 #include "selection/drivetree.h"
 #include "selection/fileselection.h"
@@ -18,6 +19,13 @@
 #include <numeric>
 
 namespace nw {
+
+namespace {
+
+// A tree node's name as the file system gives it.
+constexpr int kNodeNameRole = Qt::UserRole + 1;
+
+}  // namespace
 
 void TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click() {
     copyListing(true);
@@ -83,6 +91,7 @@ void TForm1::FillDriveTree() {
     treeModel_->clear();
     for (const DriveNode& drive : DriveTreeNodes(*services_.fs)) {
         auto* item = new QStandardItem(QIcon(pictures::tree(drive.picture)), drive.text);
+        item->setEditable(false);
         // A placeholder child gives every unread node its expand button.
         item->appendRow(new QStandardItem(QStringLiteral("y")));
         treeModel_->appendRow(item);
@@ -92,7 +101,8 @@ void TForm1::FillDriveTree() {
 QString TForm1::NodePath(const QModelIndex& node) const {
     QStringList labels;
     for (QModelIndex i = node; i.isValid(); i = i.parent()) {
-        labels.prepend(i.data().toString());
+        const QVariant name = i.data(kNodeNameRole);
+        labels.prepend(name.isValid() ? name.toString() : i.data().toString());
     }
     return nw::NodePath(labels);
 }
@@ -106,7 +116,11 @@ void TForm1::TreeView1Expanding(const QModelIndex& node) {
     item->removeRows(0, item->rowCount());
     const QIcon folder(pictures::tree(PictureClosedFolder));
     for (const QString& label : SubdirectoryNodeLabels(*services_.fs, NodePath(node))) {
-        auto* child = new QStandardItem(folder, label);
+        // The name as it is on disk builds the paths; the label reads stray
+        // bytes as Windows-1252.
+        auto* child = new QStandardItem(folder, displayName(label));
+        child->setData(label, kNodeNameRole);
+        child->setEditable(false);
         child->appendRow(new QStandardItem(QStringLiteral("y")));
         item->appendRow(child);
     }
@@ -146,7 +160,7 @@ void TForm1::FileListBox1Click() {
     }
     setSpinnerQuietly(0);
     selection_->assign(
-        FileListEntryPaths(selectionDirectory(), fileList_->entries(), selectedFileListRows()));
+        FileListEntryPaths(selectionDirectory(), fileList_->rows(), selectedFileListRows()));
     {
         const QSignalBlocker block(beispiel);
         beispiel->setText(WidenCounterExample(beispiel->text(), selection_->count()));
@@ -164,8 +178,8 @@ void TForm1::Action1Execute() {
 }
 
 void TForm1::FileListBox1Change() {
-    const QSignalBlocker block(SpinEdit1);
-    SpinEdit1->setMaximum(static_cast<int>(fileList_->entries().size()));
+    // The value stays: a step above the new count selects the first entry only.
+    SpinEdit1->setLimits(0, static_cast<int>(fileList_->entries().size()));
 }
 
 void TForm1::FilterComboBox1Change() {
@@ -198,7 +212,7 @@ void TForm1::SpinEdit1Change() {
     }
     const std::vector<int> rows = CyclicPositions(step, count);
     selectFileListRows(rows);
-    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->entries(), rows));
+    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->rows(), rows));
     setWindowTitle(CyclicCountCaption(selection_->count()));
 }
 

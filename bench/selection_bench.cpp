@@ -89,7 +89,7 @@ void selectAll150k() {
     for (int round = 0; round < 3; ++round) {
         project = std::min(project, timeIt([&] {
                                selection.clear();
-                               selection.assign(FileListEntryPaths(dir, files.entries()));
+                               selection.assign(FileListEntryPaths(dir, files.rows()));
                                example =
                                    WidenCounterExample(QStringLiteral("0001"), selection.count());
                                panel = SelectionCountText(selection.count());

@@ -37,43 +37,6 @@ QStringList FileListEntryPaths(const QString& currentDirectory,
     return paths;
 }
 
-std::optional<QString> FileListEntryPath(const QString& currentDirectory,
-                                         const QString& entryText) {
-    if (entryText == u"[.]" || entryText == u"[..]")
-        return std::nullopt;
-    QString path = currentDirectory;
-    path += QLatin1Char('\\');
-    if (entryText.size() >= 2 && entryText.startsWith(QLatin1Char('[')) &&
-        entryText.endsWith(QLatin1Char(']')))
-        path += QStringView(entryText).sliced(1, entryText.size() - 2);
-    else
-        path += entryText;
-    return path;
-}
-
-QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries,
-                               std::span<const int> rows) {
-    QStringList paths;
-    paths.reserve(qsizetype(rows.size()));
-    for (int row : rows) {
-        if (row < 0 || row >= entries.size())
-            continue;
-        if (std::optional<QString> path = FileListEntryPath(currentDirectory, entries[row]))
-            paths.append(std::move(*path));
-    }
-    return paths;
-}
-
-QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries) {
-    QStringList paths;
-    paths.reserve(entries.size());
-    for (const QString& entry : entries) {
-        if (std::optional<QString> path = FileListEntryPath(currentDirectory, entry))
-            paths.append(std::move(*path));
-    }
-    return paths;
-}
-
 std::vector<int> CyclicPositions(int step, int entryCount) {
     std::vector<int> rows;
     if (step <= 0 || entryCount <= 0)

@@ -26,18 +26,6 @@ QStringList FileListEntryPaths(const QString& currentDirectory,
 QStringList FileListEntryPaths(const QString& currentDirectory,
                                const std::vector<FileListRow>& rows);
 
-// The same taken from shown texts alone, where a text in square brackets
-// stands for a directory. Only right while no file name is bracketed: use
-// the rows.
-std::optional<QString> FileListEntryPath(const QString& currentDirectory, const QString& entryText);
-
-// The paths of the given rows of the file list, in row order, skipping the
-// entries that stand for none.
-QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries,
-                               std::span<const int> rows);
-// The same for every entry (Ctrl+A).
-QStringList FileListEntryPaths(const QString& currentDirectory, const QStringList& entries);
-
 // Rows selected by the cyclic selection with the step N over entryCount rows:
 // 0, N, 2N, ... below entryCount. A step of 0 or below selects nothing.
 std::vector<int> CyclicPositions(int step, int entryCount);

@@ -1,5 +1,7 @@
 #include "selection/selectionlist.h"
 
+#include "platform/namecodec.h"
+
 #include <algorithm>
 
 namespace nw {
@@ -15,7 +17,9 @@ QVariant SelectionList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) {
         return {};
     }
-    return at(index.row());
+    // Bytes that are not UTF-8 read as their Windows-1252 characters; the
+    // path itself keeps them.
+    return displayName(at(index.row()));
 }
 
 QStringList SelectionList::paths() const {

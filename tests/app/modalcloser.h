@@ -15,6 +15,7 @@ class ModalCloser : public QObject {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts.append(box->text());
+                captions.append(box->windowTitle());
                 icons.append(box->icon());
                 box->done(QMessageBox::Ok);
             }
@@ -22,6 +23,7 @@ class ModalCloser : public QObject {
         timer_.start();
     }
     QStringList texts;
+    QStringList captions;
     QList<QMessageBox::Icon> icons;
 
   private:

@@ -217,7 +217,8 @@ TEST_F(WindowTest, ListingOfEmptyDirectoryAndDriveRootViaClipboard) {
     // C:\F is empty here.
     f.DateiundVerzeichnisstrukturinZwischenablagekopieren1->trigger();
     const QDateTime local = clock.now().toLocalTime();
-    const QString expectedDate = QLocale::c().toString(local.date(), QLocale::ShortFormat);
+    // The C library's date format of the C locale (%m/%d/%y), the year in full.
+    const QString expectedDate = local.date().toString(QStringLiteral("MM/dd/yyyy"));
     EXPECT_TRUE(
         QGuiApplication::clipboard()->text().startsWith(QStringLiteral("\r\n") + expectedDate))
         << QGuiApplication::clipboard()->text().toStdString();

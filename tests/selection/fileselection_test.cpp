@@ -8,39 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nw {
 namespace {
 
-TEST(FileListEntryPath, BuildsPathsFromEntryTexts) {
-    struct Case {
-        QString dir;
-        QString entry;
-        std::optional<QString> path;
-    };
-    const Case cases[] = {
-        {u"D:\\Daten"_s, u"[.]"_s, std::nullopt},
-        {u"D:\\Daten"_s, u"[..]"_s, std::nullopt},
-        {u"D:\\Daten"_s, u"[Alt]"_s, u"D:\\Daten\\Alt"_s},
-        {u"D:\\Daten"_s, u"Brief.txt"_s, u"D:\\Daten\\Brief.txt"_s},
-        // A file named like a directory entry is taken as one.
-        {u"D:\\Daten"_s, u"[alt]"_s, u"D:\\Daten\\alt"_s},
-        {u"E:"_s, u"Brief.txt"_s, u"E:\\Brief.txt"_s},
-        {u"E:"_s, u"[Fotos]"_s, u"E:\\Fotos"_s},
-        // Only a leading and a trailing bracket together mark a directory.
-        {u"D:\\Daten"_s, u"[a"_s, u"D:\\Daten\\[a"_s},
-        {u"D:\\Daten"_s, u"a]"_s, u"D:\\Daten\\a]"_s},
-        {u"D:\\Daten"_s, u"[]"_s, u"D:\\Daten\\"_s},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FileListEntryPath(c.dir, c.entry), c.path) << c.entry.toStdString();
-    }
-}
-
-TEST(FileListEntryPath, SelectedRowsSkipTheDotEntries) {
-    const QStringList entries{u"[.]"_s, u"[..]"_s, u"[Alt]"_s, u"Brief.txt"_s, u"Notiz.txt"_s};
-    const int rows[] = {1, 2, 3};
-    EXPECT_EQ(FileListEntryPaths(u"D:\\Daten"_s, entries, rows),
-              (QStringList{u"D:\\Daten\\Alt"_s, u"D:\\Daten\\Brief.txt"_s}));
-    EXPECT_EQ(FileListEntryPaths(u"D:\\Daten"_s, entries).size(), 3);
-}
-
 // Paths come from what a row is, not from what it shows: a file called
 // "[alt]" keeps its brackets and never names the file alt.
 TEST(FileListEntryPath, BuildsPathsFromRows) {
@@ -91,8 +58,10 @@ TEST(CyclicSelection, SelectsEveryNthRow) {
 }
 
 TEST(CyclicSelection, DotEntriesCountAsPositionsButGiveNoPath) {
-    const QStringList entries{u"[.]"_s,   u"[..]"_s,  u"a.txt"_s, u"b.txt"_s, u"c.txt"_s,
-                              u"d.txt"_s, u"e.txt"_s, u"f.txt"_s, u"g.txt"_s, u"h.txt"_s};
+    std::vector<FileListRow> entries{{u"."_s, true}, {u".."_s, true}};
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        entries.push_back({QLatin1String(name) + u".txt"_s, false});
+    }
     const std::vector<int> rows = CyclicPositions(3, int(entries.size()));
     const QStringList paths = FileListEntryPaths(u"D:\\X"_s, entries, rows);
     EXPECT_EQ(paths, (QStringList{u"D:\\X\\b.txt"_s, u"D:\\X\\e.txt"_s, u"D:\\X\\h.txt"_s}));

@@ -63,6 +63,16 @@ TEST(SelectionList, ClearEmptiesAndModelReportsRows) {
     EXPECT_EQ(list.rowCount(), 0);
 }
 
+// A path with a byte that is not UTF-8 reads as Windows-1252 and stays as it is.
+TEST(SelectionList, ShowsStrayBytesAsWindows1252) {
+    SelectionList list{QLocale::c()};
+    const QString path = QStringLiteral("C:\\M") + QChar(0xDCE4) + QStringLiteral("rz.txt");
+    list.assign({path});
+    EXPECT_EQ(list.data(list.index(0), Qt::DisplayRole).toString(),
+              QString::fromUtf8("C:\\März.txt"));
+    EXPECT_EQ(list.paths(), QStringList{path});
+}
+
 }  // namespace
 }  // namespace nw
 

@@ -1,0 +1,89 @@
+#pragma once
+// Controls whose behaviour differs from the Qt widget they are built on.
+#include <QDateEdit>
+#include <QFrame>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace nw {
+
+// A number field whose typed text is taken as it stands: no digit is
+// refused for lying above the limits, text that is not a whole number counts
+// as 0, and an emptied field counts as nothing and gets its value back when
+// the focus leaves. The limits hold for the arrows and for leaving the
+// field; with both at 0 there are none. Changing the limits never changes
+// the value.
+class SpinEdit : public QSpinBox {
+    Q_OBJECT
+  public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+    void setLimits(int lowest, int highest);
+    int lowestLimit() const { return lowest_; }
+    int highestLimit() const { return highest_; }
+
+  Q_SIGNALS:
+    // The user typed text that leaves the value as it was ("0" over 0, or a
+    // text that counts as 0 while it is 0): the value's own signal stays
+    // silent, yet the change counts.
+    void retyped();
+
+  protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    bool limited() const { return lowest_ != 0 || highest_ != 0; }
+    int lowest_ = 0;
+    int highest_ = 0;
+};
+
+// A date field that is edited part by part, as any date field: a click or
+// Home and End mark a whole part, typed digits replace it, and typing a
+// separator moves on to the next part, so 17.05.1995 and 17051995 both give
+// 17 May 1995. A separator right after a part that filled itself (and so
+// moved on already) is passed over.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+  public:
+    explicit DatePicker(QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool isSeparator(QChar c) const;
+    void markCurrentSection();
+    bool movedOnByTyping_ = false;
+};
+
+// A page control that can paint its page background anywhere, for covers.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+  public:
+    using QTabWidget::QTabWidget;
+    // Paints the page frame as this control paints it, with the painter's
+    // origin at this control's top left corner.
+    void paintPage(QPainter& painter) const;
+};
+
+// A blank cover on a page of a PageControl: it shows exactly the page's own
+// background, so what it covers looks like empty space.
+class PageCover : public QFrame {
+    Q_OBJECT
+  public:
+    PageCover(PageControl* pages, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    PageControl* pages_;
+};
+
+}  // namespace nw

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X display and drives it with real
+# X11 key and mouse events (xdotool), the way a user does: real keys carry
+# their characters (Delete 127, Tab 9), real double clicks and real "*".
+# The program writes a picture of its state to NAMWANDEL_STATE_DUMP; each
+# step waits until that picture shows what the step must lead to.
+#
+#   drive.sh SCENARIO PROGRAM
+# Scenarios: keyfilters, spinner, tree, dates. Exit 77 skips (no xvfb-run or
+# xdotool on this machine).
+set -euo pipefail
+scenario=$1
+program=$(realpath "$2")
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "xvfb-run or xdotool is missing: skipped"
+    exit 77
+fi
+if [ -z "${NAMWANDEL_X11_INSIDE:-}" ]; then
+    export NAMWANDEL_X11_INSIDE=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nwx11.XXXXXX")
+state="$work/state.txt"
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    {
+        echo "FAILED: $*"
+        echo "--- window state:"
+        cat "$state" 2>/dev/null || echo "(none)"
+    } >&2
+    exit 1
+}
+
+# The value of one line of the state picture.
+get() {
+    grep -m1 "^$1=" "$state" 2>/dev/null | cut -d= -f2- || true
+}
+
+# Waits (up to 10 s) until the line KEY reads VALUE.
+expect() {
+    local key=$1 value=$2
+    for _ in $(seq 200); do
+        [ "$(get "$key")" = "$value" ] && return 0
+        sleep 0.05
+    done
+    fail "$key should read '$value' but reads '$(get "$key")'"
+}
+
+# Waits until the state holds a line matching the pattern; prints it.
+expect_line() {
+    for _ in $(seq 200); do
+        if grep -m1 -E "$1" "$state" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "no line matches '$1'"
+}
+
+# The centre of a control (at.NAME) or of "x,y,w,h".
+centre_of() {
+    local rect=$1 x y w h
+    IFS=, read -r x y w h <<<"$rect"
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+click_at() {  # x y [repeat]
+    xdotool mousemove --window "$wid" "$1" "$2" click --repeat "${3:-1}" --delay 80 1
+}
+
+click() {  # control
+    local rect
+    rect=$(get "at.$1")
+    [ -n "$rect" ] || fail "control $1 is not shown"
+    # shellcheck disable=SC2046
+    click_at $(centre_of "$rect")
+}
+
+keys() {
+    xdotool key --delay 30 "$@"
+}
+
+typed() {
+    xdotool type --delay 60 "$1"
+}
+
+# A tree node's line: node=PATH|x,y,w,h|expanded|children
+node_field() {  # path field
+    grep -m1 -F "node=$1|" "$state" | cut -d'|' -f"$2"
+}
+
+start() {  # in the current directory, with the given locale
+    NAMWANDEL_STATE_DUMP="$state" LANG="${1:-C.UTF-8}" LC_ALL= LANGUAGE= \
+        QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Wobs' Namwandel" | head -1) ||
+        fail "the window did not appear"
+    expect title "Wobs' Namwandel 0.2.3"
+    # The pointer over the window gives it the keyboard (no window manager here).
+    xdotool mousemove --window "$wid" 5 300
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+
+mkdir "$work/data"
+cd "$work/data"
+
+case "$scenario" in
+keyfilters)
+    start
+    # The counter example takes digits only, yet Delete deletes and Tab leaves.
+    click beispiel
+    expect focus beispiel
+    keys End BackSpace BackSpace BackSpace BackSpace
+    expect beispiel ""
+    typed "12a3"
+    expect beispiel "123"
+    keys Home Delete
+    expect beispiel "23"
+    keys Tab
+    expect focus zusatz
+    expect beispiel "23"
+
+    # Under "Ausdruck einfügen" the position takes digits: 3, Tab, 7 is no 37.
+    click tab2
+    expect page 2
+    click modifikation
+    keys Down Down
+    expect modifikation "Ausdruck einfügen"
+    click modausdr2
+    expect focus modausdr2
+    typed "3"
+    keys Tab
+    typed "7"
+    expect modausdr2 "3"
+    [ "$(get focus)" != modausdr2 ] || fail "Tab did not leave the position field"
+
+    # Under "Dateinamen kürzen" the length: Backspace dropped, Delete deletes.
+    click modifikation
+    keys Down
+    expect modifikation "Dateinamen kürzen"
+    click modausdr1
+    typed "12x"
+    expect modausdr1 "12"
+    keys BackSpace
+    keys Home Delete
+    expect modausdr1 "2"
+    ;;
+
+spinner)
+    for i in 0 1 2 3 4 5 6 7 8 9; do : >"f$i.txt"; done
+    start
+    click spin
+    expect focus spin
+    keys End BackSpace BackSpace BackSpace
+    expect spin.text ""
+    # 12 over 10 entries is taken as typed: the first entry only.
+    typed "12"
+    expect spin.text "12"
+    expect title "Wobs' Namwandel 0.2.3 --- 1 Datei markiert ---"
+    expect selected 1
+    # Emptied at one stroke, it counts as nothing; leaving restores it,
+    # brought within the limit.
+    keys End shift+Home BackSpace
+    expect spin.text ""
+    sleep 0.3
+    expect title "Wobs' Namwandel 0.2.3 --- 1 Datei markiert ---"
+    keys Tab
+    expect spin.value 10
+    expect title "Wobs' Namwandel 0.2.3 --- 1 Datei markiert ---"
+    click spin
+    keys End shift+Home
+    typed "3"
+    expect title "Wobs' Namwandel 0.2.3 --- 4 Dateien markiert ---"
+    expect selected 4
+    ;;
+
+tree)
+    mkdir -p baum/a/b/c
+    ln -s ../.. baum/a/b/zurueck  # a cycle below a
+    host=$(pwd -P)/baum
+    start
+    # Double click opens each node on the way down and edits no label.
+    path="C:"
+    line=$(expect_line "^node=C:\|")
+    IFS='|' read -r _ rect _ _ <<<"$line"
+    # shellcheck disable=SC2046
+    click_at $(centre_of "$rect") 2
+    [ "$(node_field "C:" 3)" = 1 ] || expect_line "^node=C:\|[^|]*\|1\|" >/dev/null
+    IFS=/ read -r -a parts <<<"${host#/}"
+    for part in "${parts[@]}"; do
+        path="$path\\$part"
+        expect_line "^node=$(printf '%s' "$path" | sed 's/[][\\.^$*+?(){}|]/\\&/g')\|" >/dev/null
+        # Scroll the node into view with the mouse wheel, as a user would.
+        IFS=, read -r tx ty tw th <<<"$(get at.tree)"
+        for _ in $(seq 200); do
+            rect=$(node_field "$path" 2)
+            IFS=, read -r x y w h <<<"$rect"
+            if [ "$y" -lt $((ty + 4)) ]; then
+                xdotool mousemove --window "$wid" $((tx + tw / 2)) $((ty + th / 2)) click 4
+            elif [ $((y + h)) -gt $((ty + th - 20)) ]; then
+                xdotool mousemove --window "$wid" $((tx + tw / 2)) $((ty + th / 2)) click 5
+            else
+                break
+            fi
+            sleep 0.1
+        done
+        # shellcheck disable=SC2046
+        click_at $(centre_of "$rect") 2
+        for _ in $(seq 200); do
+            [ "$(node_field "$path" 3)" = 1 ] && break
+            sleep 0.05
+        done
+        [ "$(node_field "$path" 3)" = 1 ] || fail "double click did not open $path"
+        expect tree.editing 0
+    done
+    expect frame "Dateiauswahl ($path\\)"
+
+    # "*" on baum, closed again: one level opens, a stays closed.
+    keys Left
+    for _ in $(seq 100); do [ "$(node_field "$path" 3)" = 0 ] && break; sleep 0.05; done
+    [ "$(node_field "$path" 3)" = 0 ] || fail "Left did not close $path"
+    keys asterisk
+    for _ in $(seq 200); do [ "$(node_field "$path" 3)" = 1 ] && break; sleep 0.05; done
+    [ "$(node_field "$path" 3)" = 1 ] || fail "* did not open $path"
+    sleep 0.5
+    [ "$(node_field "$path\\a" 3)" = 0 ] || fail "* opened more than one level"
+    expect tree.editing 0
+    kill -0 "$pid" || fail "the program ended"
+    ;;
+
+dates)
+    start de_DE.UTF-8
+    click tab1
+    expect page 1
+    # Typing with separators and without gives the same date.
+    for entry in "17.05.1995:1995-05-17" "24122003:2003-12-24" "1.2.1999:1999-02-01"; do
+        text=${entry%%:*}
+        want=${entry#*:}
+        IFS=, read -r x y w h <<<"$(get at.picker2)"
+        click_at $((x + 10)) $((y + h / 2))
+        expect focus picker2
+        keys Home
+        typed "$text"
+        keys Tab
+        expect picker2 "$want"
+    done
+    ;;
+
+*)
+    echo "unknown scenario $scenario"
+    exit 2
+    ;;
+esac
+echo "passed: $scenario"

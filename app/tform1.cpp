@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/accessibility.h"
 #include "app/pictures.h"
 #include "app/texts.h"
 #include "batch/dates.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();
     FormCreate();
+    describeControls(*this);
 }
 
 TForm1::~TForm1() {

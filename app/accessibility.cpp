@@ -1,0 +1,118 @@
+#include "app/accessibility.h"
+
+#include "app/tform1.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QTabBar>
+
+namespace nw {
+
+namespace {
+
+void describe(QWidget* widget, const QString& name, const QString& description = {}) {
+    widget->setAccessibleName(name);
+    if (!description.isEmpty()) {
+        widget->setAccessibleDescription(description);
+    }
+    // The text field inside a choice box or a number field takes the
+    // keystrokes; a screen reader names it like its box.
+    const auto inner = widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    for (QLineEdit* edit : inner) {
+        edit->setAccessibleName(name);
+        if (!description.isEmpty()) {
+            edit->setAccessibleDescription(description);
+        }
+    }
+}
+
+}  // namespace
+
+void describeControls(TForm1& f) {
+    // Labels lead to their fields (Alt plus a marked letter is not used: the
+    // captions carry no mnemonics) and give screen readers the field's name.
+    f.Label5->setBuddy(f.SpinEdit1);
+    f.Label1->setBuddy(f.beispiel);
+    f.Label19->setBuddy(f.zusatz);
+    f.Label18->setBuddy(f.erweiterung);
+    f.Label8->setBuddy(f.DateTimePicker3);
+    f.modlabel1->setBuddy(f.modausdr1);
+    f.modlabel2->setBuddy(f.modausdr2);
+
+    describe(f.TreeView1, QStringLiteral("Laufwerke und Verzeichnisse"),
+             QStringLiteral("Das gewählte Verzeichnis zeigt die Dateiliste."));
+    describe(f.FileListBox1, QStringLiteral("Dateiauswahl"),
+             QStringLiteral("Dateien des Verzeichnisses; markierte Dateien werden ausgewählt."));
+    describe(f.ListBox1, QStringLiteral("Ausgewählte Dateien"),
+             QStringLiteral("Auf diese Dateien und Verzeichnisse wird die Änderung angewendet."));
+    describe(f.FilterComboBox1, QStringLiteral("Dateifilter"),
+             QStringLiteral("Welche Dateien die Dateiliste zeigt."));
+    describe(f.SpinEdit1, QStringLiteral("Zyklische Auswahl"),
+             QStringLiteral("Markiert jede n-te Datei der Dateiliste; 0 hebt die Auswahl auf."));
+    describe(f.allemarkieren, QStringLiteral("Alle Dateien im Verzeichnis markieren"));
+    describe(f.SpeedButton2, QStringLiteral("Änderungen anwenden"),
+             QStringLiteral("Wendet die Einstellungen der gewählten Seite auf alle ausgewählten "
+                            "Dateien an."));
+    describe(f.SpeedButton1, QStringLiteral("Programm beenden"));
+
+    describe(f.Register2, QStringLiteral("Art der Änderung"));
+    describe(f.Register2->tabBar(), QStringLiteral("Art der Änderung"),
+             QStringLiteral("Namen, Datum oder Modifikationen"));
+    describe(f.naenderung, QStringLiteral("Namen"));
+    describe(f.daenderung, QStringLiteral("Datum"));
+    describe(f.modifikationen, QStringLiteral("Modifikationen"));
+
+    describe(f.alphnum, QStringLiteral("Zählweise"),
+             QStringLiteral("numerisch zählt mit Ziffern, alphabetisch mit Buchstaben."));
+    describe(f.beispiel, QStringLiteral("Beispiel"),
+             QStringLiteral("Der erste Zähler, etwa 0001 oder aaaa; seine Länge gilt für alle."));
+    describe(f.zusatz, QStringLiteral("Zusatz"),
+             QStringLiteral("Text vor dem Zähler in jedem neuen Namen."));
+    describe(f.CheckBox1, f.CheckBox1->text(),
+             QStringLiteral("Der Name des Verzeichnisses wird zum Zusatz."));
+    describe(f.erweiterung, QStringLiteral("Dateierweiterung"),
+             QStringLiteral("Erweiterung der neuen Namen, ohne Punkt."));
+    f.namealt->setAccessibleDescription(QStringLiteral("Beispiel: alter Name"));
+    f.nameneu->setAccessibleDescription(QStringLiteral("Beispiel: neuer Name"));
+
+    describe(f.RadioButton3, f.RadioButton3->text(),
+             QStringLiteral("Jede Datei erhält ein zufälliges Datum im Zeitraum."));
+    describe(f.DateTimePicker2, QStringLiteral("Zufällig, von"),
+             QStringLiteral("Anfang des Zeitraums der zufälligen Daten."));
+    describe(f.DateTimePicker3, QStringLiteral("bis"),
+             QStringLiteral("Ende des Zeitraums der zufälligen Daten."));
+    describe(f.RadioButton2, f.RadioButton2->text(),
+             QStringLiteral("Alle Dateien erhalten dasselbe Datum."));
+    describe(f.DateTimePicker1, QStringLiteral("Auf das Datum"),
+             QStringLiteral("Das Datum, das alle Dateien erhalten."));
+
+    describe(f.modifikation, QStringLiteral("Modifikation"),
+             QStringLiteral("Wie die vorhandenen Namen geändert werden."));
+    // The two expression fields take their names from their labels, whose
+    // captions follow the chosen modification.
+    f.modausdr1->setAccessibleDescription(QStringLiteral("Erster Wert der Modifikation."));
+    f.modausdr2->setAccessibleDescription(QStringLiteral("Zweiter Wert der Modifikation."));
+
+    describe(f.Gauge1, QStringLiteral("Fortschritt"));
+    f.sbar->setAccessibleName(QStringLiteral("Statusleiste"));
+    // The panels keep their texts as names, so a screen reader reads the message.
+    const auto panels = f.sbar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const QString panelDescriptions[] = {QStringLiteral("Meldung"), QStringLiteral("Anzahl")};
+    for (qsizetype i = 0; i < panels.size() && i < 2; ++i) {
+        panels[i]->setAccessibleDescription(panelDescriptions[i]);
+    }
+
+    // The picture buttons are reached with the Tab key after the filter box,
+    // so everything can be done without a mouse. A click still leaves the
+    // focus where it was.
+    for (QWidget* button :
+         {static_cast<QWidget*>(f.allemarkieren), static_cast<QWidget*>(f.SpeedButton2),
+          static_cast<QWidget*>(f.SpeedButton1)}) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    QWidget::setTabOrder(f.FilterComboBox1, f.allemarkieren);
+    QWidget::setTabOrder(f.allemarkieren, f.SpeedButton2);
+    QWidget::setTabOrder(f.SpeedButton2, f.SpeedButton1);
+}
+
+}  // namespace nw

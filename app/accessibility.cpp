@@ -2,9 +2,12 @@
 
 #include "app/tform1.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace nw {
 
@@ -16,14 +19,29 @@ void describe(QWidget* widget, const QString& name, const QString& description =
         widget->setAccessibleDescription(description);
     }
     // The text field inside a choice box or a number field takes the
-    // keystrokes; a screen reader names it like its box.
-    const auto inner = widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
-    for (QLineEdit* edit : inner) {
-        edit->setAccessibleName(name);
-        if (!description.isEmpty()) {
-            edit->setAccessibleDescription(description);
+    // keystrokes, and a choice box's list is reached when it opens: a
+    // screen reader names them like their box.
+    QList<QWidget*> parts;
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        parts << box->view();
+    }
+    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) {
+        for (QLineEdit* edit : widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+            parts << edit;
         }
     }
+    for (QWidget* part : parts) {
+        part->setAccessibleName(name);
+        if (!description.isEmpty()) {
+            part->setAccessibleDescription(description);
+        }
+    }
+}
+
+// A choice box reads out its current choice as its name on this platform,
+// so its description says what the box is for.
+void describeChoice(QComboBox* box, const QString& name, const QString& purpose) {
+    describe(box, name, name + QStringLiteral(": ") + purpose);
 }
 
 }  // namespace
@@ -45,8 +63,8 @@ void describeControls(TForm1& f) {
              QStringLiteral("Dateien des Verzeichnisses; markierte Dateien werden ausgewählt."));
     describe(f.ListBox1, QStringLiteral("Ausgewählte Dateien"),
              QStringLiteral("Auf diese Dateien und Verzeichnisse wird die Änderung angewendet."));
-    describe(f.FilterComboBox1, QStringLiteral("Dateifilter"),
-             QStringLiteral("Welche Dateien die Dateiliste zeigt."));
+    describeChoice(f.FilterComboBox1, QStringLiteral("Dateifilter"),
+                   QStringLiteral("welche Dateien die Dateiliste zeigt."));
     describe(f.SpinEdit1, QStringLiteral("Zyklische Auswahl"),
              QStringLiteral("Markiert jede n-te Datei der Dateiliste; 0 hebt die Auswahl auf."));
     describe(f.allemarkieren, QStringLiteral("Alle Dateien im Verzeichnis markieren"));
@@ -58,12 +76,19 @@ void describeControls(TForm1& f) {
     describe(f.Register2, QStringLiteral("Art der Änderung"));
     describe(f.Register2->tabBar(), QStringLiteral("Art der Änderung"),
              QStringLiteral("Namen, Datum oder Modifikationen"));
+    // The tab bar's scroll buttons appear only when the tabs do not fit.
+    const auto scrollers = f.Register2->tabBar()->findChildren<QToolButton*>();
+    for (QToolButton* scroller : scrollers) {
+        scroller->setAccessibleName(scroller->objectName().contains(QStringLiteral("Left"))
+                                        ? QStringLiteral("Reiter nach links blättern")
+                                        : QStringLiteral("Reiter nach rechts blättern"));
+    }
     describe(f.naenderung, QStringLiteral("Namen"));
     describe(f.daenderung, QStringLiteral("Datum"));
     describe(f.modifikationen, QStringLiteral("Modifikationen"));
 
-    describe(f.alphnum, QStringLiteral("Zählweise"),
-             QStringLiteral("numerisch zählt mit Ziffern, alphabetisch mit Buchstaben."));
+    describeChoice(f.alphnum, QStringLiteral("Zählweise"),
+                   QStringLiteral("numerisch zählt mit Ziffern, alphabetisch mit Buchstaben."));
     describe(f.beispiel, QStringLiteral("Beispiel"),
              QStringLiteral("Der erste Zähler, etwa 0001 oder aaaa; seine Länge gilt für alle."));
     describe(f.zusatz, QStringLiteral("Zusatz"),
@@ -86,8 +111,8 @@ void describeControls(TForm1& f) {
     describe(f.DateTimePicker1, QStringLiteral("Auf das Datum"),
              QStringLiteral("Das Datum, das alle Dateien erhalten."));
 
-    describe(f.modifikation, QStringLiteral("Modifikation"),
-             QStringLiteral("Wie die vorhandenen Namen geändert werden."));
+    describeChoice(f.modifikation, QStringLiteral("Modifikation"),
+                   QStringLiteral("wie die vorhandenen Namen geändert werden."));
     // The two expression fields take their names from their labels, whose
     // captions follow the chosen modification.
     f.modausdr1->setAccessibleDescription(QStringLiteral("Erster Wert der Modifikation."));

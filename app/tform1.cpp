@@ -720,7 +720,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const char16_t c = key->key() == Qt::Key_Backspace
                                ? char16_t(8)
                                : (key->text().size() == 1 ? key->text()[0].unicode() : 0);
-        if (c != 0 && !keepTypedCharacter(watched, c)) {
+        // Tab and Shift+Tab carry a text on X11 but move the focus and type nothing.
+        const bool movesFocus = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (c != 0 && !movesFocus && !keepTypedCharacter(watched, c)) {
             return true;
         }
     }

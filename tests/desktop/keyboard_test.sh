@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# One complete numeric renaming with the keyboard alone, on the real program
+# under a virtual display: choose a folder in the tree, mark all, type the
+# addition, apply. Usage: keyboard_test.sh PROGRAM
+set -euo pipefail
+program=$(realpath "$1")
+base=$(mktemp -d "${TMPDIR:-/tmp}/nwtasten.XXXXXX")
+trap 'rm -rf "$base"' EXIT
+folder="$(cd "$base" && pwd -P)/Fotos"
+mkdir "$folder"
+for name in Meer.jpg Notiz.txt Strand.JPG; do
+    echo "${name%%.*}" >"$folder/$name"
+done
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    set -euo pipefail
+    program=$1 folder=$2
+    cd /
+    "$program" 2>/dev/null &
+    pid=$!
+    trap "kill $pid 2>/dev/null || true" EXIT
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^Wobs" 2>/dev/null | head -n 1) &&
+            [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "${id:-}" ] || { echo "FAIL: no window"; exit 1; }
+    # No window manager runs here; give the window the keyboard focus once
+    # it can take it.
+    for _ in $(seq 50); do
+        xdotool windowfocus --sync "$id" 2>/dev/null && break
+        sleep 0.2
+    done
+    sleep 1
+    keys() { xdotool key --delay 150 "$@"; sleep 0.5; }
+    # The focus starts in the tree. Down chooses the first drive (C:, the
+    # root); then each folder of the path is found by typing its name and
+    # opened with Right.
+    keys Down
+    keys Right
+    IFS=/ read -ra parts <<<"${folder#/}"
+    for part in "${parts[@]}"; do
+        xdotool type --delay 100 "$part"
+        sleep 0.8
+        keys Right
+    done
+    # Mark every file of the chosen folder.
+    keys ctrl+a
+    # Forward through the window to the addition field: selection list,
+    # spinner, filter box, the three picture buttons, the tabs, the counting
+    # choice, the example field, the addition.
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+    xdotool type --delay 100 "Urlaub "
+    sleep 0.5
+    # Back to the apply button: example field, counting choice, tabs, quit
+    # button, apply button; Space presses it.
+    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    keys space
+    sleep 1
+' _ "$program" "$folder"
+
+expected=$'Urlaub 0001.jpg:Meer\nUrlaub 0002.txt:Notiz\nUrlaub 0003.jpg:Strand'
+actual=$(cd "$folder" && for f in *; do printf '%s:%s\n' "$f" "$(cat "$f")"; done)
+if [ "$actual" != "$expected" ]; then
+    echo "FAIL: the folder holds"
+    echo "$actual"
+    echo "expected"
+    echo "$expected"
+    exit 1
+fi
+echo "ok: $(echo "$actual" | tr '\n' ' ')"

@@ -1,15 +1,17 @@
 """Reads the running program's window over AT-SPI, as a screen reader does.
 
 Runs inside with_accessibility.sh. Starts PROGRAM on a folder and checks:
-  controls  every focusable control has a name; the apply button is pressed
+  controls  (on a folder of its own) every focusable control has a name; the apply button is pressed
             through its accessible action; the status panels are readable;
             a file marked through the accessibility interface is renamed.
   files     the file list shows exactly the given names.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -143,9 +145,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=["controls", "files"])
     parser.add_argument("program")
-    parser.add_argument("folder")
+    parser.add_argument("folder", nargs="?", help="for files: the folder to start on")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
+    if args.mode == "controls":
+        # A folder of its own, since the check renames a file in it.
+        args.folder = tempfile.mkdtemp()
+        for name in ("a.jpg", "b.txt"):
+            open(os.path.join(args.folder, name), "w").close()
     proc, app = start(args.program, args.folder)
     try:
         if args.mode == "controls":
@@ -159,6 +166,8 @@ def main():
     finally:
         proc.terminate()
         proc.wait(timeout=10)
+        if args.mode == "controls":
+            shutil.rmtree(args.folder)
     print("ok")
 
 

@@ -68,11 +68,15 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
         return {CommandLine::Action::Version, {}, texts::kAppTitle + u'\n'};
     }
     if (!parsed) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString dashes =
-                unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return error(QStringLiteral("Unbekannte Option „%1%2“.").arg(dashes, unknown.first()));
+        // Name the option as it was typed: the parser splits "-abc" into
+        // single letters.
+        for (qsizetype i = 1; i < texts.size() && texts[i] != QStringLiteral("--"); ++i) {
+            const QString& t = texts[i];
+            const bool known = t == QStringLiteral("-h") || t == QStringLiteral("--help") ||
+                               t == QStringLiteral("-v") || t == QStringLiteral("--version");
+            if (t.size() > 1 && t.startsWith(u'-') && !known) {
+                return error(QStringLiteral("Unbekannte Option „%1“.").arg(t));
+            }
         }
         return error(parser.errorText());
     }

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"short version", {"-v"}, A::Version, {}, "0.2.3"},
         ParseCase{"unknown long", {"--bogus"}, A::Error, {}, "Unbekannte Option „--bogus“"},
         ParseCase{"unknown short", {"-x", "Fotos"}, A::Error, {}, "Unbekannte Option „-x“"},
+        ParseCase{
+            "unknown word", {"-platform", "xcb"}, A::Error, {}, "Unbekannte Option „-platform“"},
         ParseCase{"two folders", {"a", "b"}, A::Error, {}, "nur ein Ordner"},
         ParseCase{"empty folder", {""}, A::Error, {}, "Ordnername ist leer"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) {

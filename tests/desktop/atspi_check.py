@@ -4,7 +4,8 @@ Runs inside with_accessibility.sh. Starts PROGRAM on a folder and checks:
   controls  (on a folder of its own) every focusable control has a name; the apply button is pressed
             through its accessible action; the status panels are readable;
             a file marked through the accessibility interface is renamed.
-  files     the file list shows exactly the given names.
+  files     the file list shows exactly the given names, and the window
+            carries the program's icon.
 """
 import argparse
 import os
@@ -141,6 +142,18 @@ def check_controls(app, folder):
              lambda: "Urlaub 0001.txt" in list_names(find(app, is_file_list)))
 
 
+def check_window_icon():
+    """The window carries the program's icon, as a task bar shows it."""
+    window = wait_for("the X window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Wobs"],
+        capture_output=True, text=True).stdout.split())[0]
+    icon = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"],
+                          capture_output=True, text=True).stdout
+    for size in ("16 x 16", "48 x 48", "128 x 128"):
+        if "Icon (%s)" % size not in icon:
+            fail("the window icon lacks the size %s: %s" % (size, icon[:200]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=["controls", "files"])
@@ -163,6 +176,7 @@ def main():
                              lambda: (list_names(find(app, is_file_list)) == wanted
                                       and wanted))
             print("file list shows: %r" % shown)
+            check_window_icon()
     finally:
         proc.terminate()
         proc.wait(timeout=10)

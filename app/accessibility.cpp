@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QToolButton>
@@ -42,6 +44,36 @@ void describe(QWidget* widget, const QString& name, const QString& description =
 // so its description says what the box is for.
 void describeChoice(QComboBox* box, const QString& name, const QString& purpose) {
     describe(box, name, name + QStringLiteral(": ") + purpose);
+}
+
+// The drop-down calendar of a date picker, named after its picker. Its parts
+// carry Qt's object names.
+void describeCalendar(QCalendarWidget* calendar, const QString& picker) {
+    if (calendar == nullptr) {
+        return;
+    }
+    calendar->setAccessibleName(QStringLiteral("Kalender: ") + picker);
+    const struct {
+        const char* part;
+        const char* name;
+    } parts[] = {
+        {"qt_calendar_calendarview", "Tage des Monats"},
+        {"qt_calendar_prevmonth", "Voriger Monat"},
+        {"qt_calendar_nextmonth", "Nächster Monat"},
+        {"qt_calendar_yearedit", "Jahr"},
+    };
+    for (const auto& [part, name] : parts) {
+        if (auto* widget = calendar->findChild<QWidget*>(QLatin1String(part))) {
+            describe(widget, QString::fromUtf8(name));
+        }
+    }
+    // These two read out the month and the year they show.
+    if (auto* month = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_monthbutton"))) {
+        month->setAccessibleDescription(QStringLiteral("Monat wählen"));
+    }
+    if (auto* year = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_yearbutton"))) {
+        year->setAccessibleDescription(QStringLiteral("Jahr ändern"));
+    }
 }
 
 }  // namespace
@@ -110,6 +142,10 @@ void describeControls(TForm1& f) {
              QStringLiteral("Alle Dateien erhalten dasselbe Datum."));
     describe(f.DateTimePicker1, QStringLiteral("Auf das Datum"),
              QStringLiteral("Das Datum, das alle Dateien erhalten."));
+
+    for (QDateEdit* picker : {f.DateTimePicker1, f.DateTimePicker2, f.DateTimePicker3}) {
+        describeCalendar(picker->calendarWidget(), picker->accessibleName());
+    }
 
     describeChoice(f.modifikation, QStringLiteral("Modifikation"),
                    QStringLiteral("wie die vorhandenen Namen geändert werden."));

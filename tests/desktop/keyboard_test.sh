@@ -40,7 +40,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     keys Right
     IFS=/ read -ra parts <<<"${folder#/}"
     for part in "${parts[@]}"; do
-        xdotool type --delay 100 "$part"
+        xdotool type --delay 40 "$part"
         sleep 0.8
         keys Right
     done
@@ -50,7 +50,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     # spinner, filter box, the three picture buttons, the tabs, the counting
     # choice, the example field, the addition.
     keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
-    xdotool type --delay 100 "Urlaub "
+    xdotool type --delay 40 "Urlaub "
     sleep 0.5
     # Back to the apply button: example field, counting choice, tabs, quit
     # button, apply button; Space presses it.

@@ -128,7 +128,7 @@ void describeControls(TForm1& f) {
     describe(f.CheckBox1, f.CheckBox1->text(),
              QStringLiteral("Der Name des Verzeichnisses wird zum Zusatz."));
     describe(f.erweiterung, QStringLiteral("Dateierweiterung"),
-             QStringLiteral("Erweiterung der neuen Namen, ohne Punkt."));
+             QStringLiteral("Neue Erweiterung ohne Punkt; leer behält jede Datei ihre eigene."));
     f.namealt->setAccessibleDescription(QStringLiteral("Beispiel: alter Name"));
     f.nameneu->setAccessibleDescription(QStringLiteral("Beispiel: neuer Name"));
 

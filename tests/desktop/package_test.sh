@@ -22,7 +22,7 @@ for lib in libqt6widgets6 libqt6core6 libc6; do
 done
 
 root="$work/root"
-dpkg-deb -x "$deb" "$root"
+dpkg -x "$deb" "$root"
 for file in usr/bin/namwandel usr/share/applications/namwandel.desktop \
     usr/share/icons/hicolor/scalable/apps/namwandel.svg \
     usr/share/icons/hicolor/48x48/apps/namwandel.png usr/share/metainfo/namwandel.metainfo.xml; do

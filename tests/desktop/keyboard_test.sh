@@ -3,6 +3,7 @@
 # under a virtual display: choose a folder in the tree, mark all, type the
 # addition, apply. Usage: keyboard_test.sh PROGRAM
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 base=$(mktemp -d "${TMPDIR:-/tmp}/nwtasten.XXXXXX")
 trap 'rm -rf "$base"' EXIT
@@ -12,7 +13,7 @@ for name in Meer.jpg Notiz.txt Strand.JPG; do
     echo "${name%%.*}" >"$folder/$name"
 done
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+"$here/virtual_display.sh" bash -c '
     set -euo pipefail
     program=$1 folder=$2
     cd /

@@ -52,7 +52,7 @@ grep -q '^Aufruf: namwandel \[Optionen\] \[ORDNER\]' "$work/help" || fail "--hel
 touch "$work/datei"
 for bad in "$work/fehlt" "$work/datei"; do
     set +e
-    timeout 20 xvfb-run -a "$program" "$bad" >"$work/out.txt" 2>"$work/err.txt"
+    timeout 20 "$here/virtual_display.sh" "$program" "$bad" >"$work/out.txt" 2>"$work/err.txt"
     status=$?
     set -e
     [ "$status" -eq 2 ] || fail "$bad: exit status $status, expected 2"

@@ -3,7 +3,8 @@
 # accessibility bus started on it, the way a desktop with a screen reader runs.
 # Usage: with_accessibility.sh COMMAND [ARGS...]
 set -euo pipefail
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
+here=$(cd "$(dirname "$0")" && pwd)
+exec "$here/virtual_display.sh" dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     launcher=$!
     trap "kill $launcher 2>/dev/null || true" EXIT

@@ -15,9 +15,9 @@ done
 
 "$here/virtual_display.sh" bash -c '
     set -euo pipefail
-    program=$1 folder=$2
+    program=$1 folder=$2 log=$3
     cd /
-    "$program" 2>/dev/null &
+    "$program" 2>"$log" &
     pid=$!
     trap "kill $pid 2>/dev/null || true" EXIT
     for _ in $(seq 100); do
@@ -25,7 +25,7 @@ done
             [ -n "$id" ] && break
         sleep 0.1
     done
-    [ -n "${id:-}" ] || { echo "FAIL: no window"; exit 1; }
+    [ -n "${id:-}" ] || { echo "FAIL: no window"; cat "$log"; exit 1; }
     # No window manager runs here; give the window the keyboard focus once
     # it can take it.
     for _ in $(seq 50); do
@@ -58,7 +58,7 @@ done
     keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
     keys space
     sleep 1
-' _ "$program" "$folder"
+' _ "$program" "$folder" "$base/program.log"
 
 expected=$'Urlaub 0001.jpg:Meer\nUrlaub 0002.txt:Notiz\nUrlaub 0003.jpg:Strand'
 actual=$(cd "$folder" && for f in *; do printf '%s:%s\n' "$f" "$(cat "$f")"; done)

@@ -2,23 +2,38 @@
 # Runs a command with DISPLAY set to a virtual X server of its own.
 # Usage: virtual_display.sh COMMAND [ARGS...]
 #
-# The server picks a free display number itself (-displayfd), so several of
-# these can start at once; "xvfb-run -a" may hand two of them the same number.
+# Display numbers are shared by everything on the machine that can reach the
+# server's sockets, lock files or not; "xvfb-run -a" can hand two runs the
+# same one. So the server gets a random number and counts as started only
+# once a client has talked to it; otherwise the next number is tried.
 set -euo pipefail
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1400x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
-server=$!
-cleanup() {
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    rm -rf "$tmp"
+server=
+stop_server() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+        server=
+    fi
 }
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
-    kill -0 "$server" 2>/dev/null || { cat "$tmp/log"; echo "Xvfb did not start"; exit 1; }
-    sleep 0.1
+trap 'stop_server; rm -rf "$tmp"' EXIT
+display=
+for _ in $(seq 10); do
+    number=$((200 + RANDOM % 3800))
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 1600x1400x24 -nolisten tcp >"$tmp/log" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do
+        kill -0 "$server" 2>/dev/null || break
+        if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
+            display=":$number"
+            break
+        fi
+        sleep 0.1
+    done
+    [ -n "$display" ] && break
+    stop_server
 done
-[ -s "$tmp/display" ] || { echo "Xvfb gave no display"; exit 1; }
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+[ -n "$display" ] || { cat "$tmp/log"; echo "no virtual display could be started"; exit 1; }
+export DISPLAY=$display
 "$@"

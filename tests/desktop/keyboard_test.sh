@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One complete numeric renaming with the keyboard alone, on the real program
 # under a virtual display: choose a folder in the tree, mark all, type the
-# addition, apply. Usage: keyboard_test.sh PROGRAM
+# addition, apply; then a menu command by keys. Usage: keyboard_test.sh PROGRAM
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
@@ -12,10 +12,13 @@ mkdir "$folder"
 for name in Meer.jpg Notiz.txt Strand.JPG; do
     echo "${name%%.*}" >"$folder/$name"
 done
+# A subfolder the file list does not show; only the menu command reaches it.
+mkdir "$folder/Alt"
+echo Alt >"$folder/Alt/Alt.jpg"
 
 "$here/virtual_display.sh" bash -c '
     set -euo pipefail
-    program=$1 folder=$2 log=$3
+    program=$1 folder=$2 log=$3 caption=$4
     cd /
     "$program" 2>"$log" &
     pid=$!
@@ -58,10 +61,16 @@ done
     keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
     keys space
     sleep 1
-' _ "$program" "$folder" "$base/program.log"
+    # The menus open with Alt: Extras, its second command marks every file
+    # in the folder and below; the caption counts them.
+    keys alt
+    keys Right Down Down Return
+    sleep 1
+    xdotool getwindowname "$id" >"$caption"
+' _ "$program" "$folder" "$base/program.log" "$base/caption"
 
 expected=$'Urlaub 0001.jpg:Meer\nUrlaub 0002.txt:Notiz\nUrlaub 0003.jpg:Strand'
-actual=$(cd "$folder" && for f in *; do printf '%s:%s\n' "$f" "$(cat "$f")"; done)
+actual=$(cd "$folder" && for f in *; do [ -f "$f" ] && printf '%s:%s\n' "$f" "$(cat "$f")"; done)
 if [ "$actual" != "$expected" ]; then
     echo "FAIL: the folder holds"
     echo "$actual"
@@ -69,4 +78,9 @@ if [ "$actual" != "$expected" ]; then
     echo "$expected"
     exit 1
 fi
-echo "ok: $(echo "$actual" | tr '\n' ' ')"
+caption=$(cat "$base/caption")
+if [ "$caption" != "Wobs' Namwandel 0.2.3 --- 4 Dateien markiert ---" ]; then
+    echo "FAIL: after the menu command the caption reads: $caption"
+    exit 1
+fi
+echo "ok: $(echo "$actual" | tr '\n' ' ')/ $caption"

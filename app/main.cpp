@@ -1,3 +1,5 @@
+#include "app/commandline.h"
+#include "app/pictures.h"
 #include "app/statedump.h"
 #include "app/texts.h"
 #include "app/tform1.h"
@@ -13,7 +15,46 @@
 #include <memory>
 #include <string_view>
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // The command line is read before anything needs a display: help,
+    // version and a wrong folder must work on a bare terminal too.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QByteArray(argv[i]);
+    }
+    const nw::CommandLine commandLine = nw::parseCommandLine(arguments);
+    switch (commandLine.action) {
+        case nw::CommandLine::Action::Help:
+        case nw::CommandLine::Action::Version:
+            print(stdout, commandLine.text);
+            return 0;
+        case nw::CommandLine::Action::Error:
+            print(stderr, commandLine.text);
+            return 2;
+        case nw::CommandLine::Action::Run:
+            break;
+    }
+    nw::PosixFileSystem fs;
+    if (!commandLine.folder.isEmpty()) {
+        if (const std::optional<QString> problem = nw::folderProblem(commandLine.folder)) {
+            print(stderr, QStringLiteral("namwandel: ") + *problem + u'\n');
+            return 2;
+        }
+        if (!fs.setStartDirectory(nw::absoluteFolder(commandLine.folder))) {
+            print(stderr, QStringLiteral("namwandel: ") +
+                              nw::folderNotNameable(commandLine.folder) + u'\n');
+            return 2;
+        }
+    }
+
     // Without a display Qt would abort with a terse message; say what to do.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool headlessPlatform =
@@ -30,13 +71,16 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(nw::texts::kAppTitleShort);
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.2.3"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("namwandel"));
+    QApplication::setWindowIcon(nw::pictures::application());
     // The layout is measured for these faces; Liberation has their metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
 
-    nw::PosixFileSystem fs;
     nw::Clock clock;
     nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system(), true});
     // The window opens centred on the desktop.

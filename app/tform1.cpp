@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/accessibility.h"
 #include "app/texts.h"
 #include "platform/clock.h"
 #include "selection/drivetree.h"
@@ -19,6 +20,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();
     FormCreate();
+    describeControls(*this);
 }
 
 TForm1::~TForm1() {

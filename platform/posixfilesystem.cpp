@@ -460,7 +460,17 @@ bool PosixFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpo
     return ok;
 }
 
+bool PosixFileSystem::setStartDirectory(const QByteArray& hostDir) {
+    std::optional<QString> path = table_.fromHost(hostDir);
+    if (!path)
+        return false;
+    startDirectory_ = std::move(path);
+    return true;
+}
+
 QString PosixFileSystem::startDirectory() const {
+    if (startDirectory_)
+        return *startDirectory_;
     char* cwd = getcwd(nullptr, 0);
     if (!cwd)
         return QStringLiteral("C:");

@@ -49,6 +49,10 @@ class PosixFileSystem : public FileSystem {
     bool rename(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override;
+    // Makes hostDir (an absolute host path) the start directory in place of
+    // the working directory. False, and nothing changes, when no drive-letter
+    // path can name it.
+    bool setStartDirectory(const QByteArray& hostDir);
 
     const DriveTable& driveTable() const { return table_; }
 
@@ -62,6 +66,7 @@ class PosixFileSystem : public FileSystem {
     std::shared_ptr<HostCalls> calls_;
     QString cachedDir_;
     QByteArray cachedHostDir_;
+    std::optional<QString> startDirectory_;
 };
 
 }  // namespace nw

@@ -2,7 +2,11 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev
-          xvfb xauth xdotool clang-format fonts-liberation2)
+          xvfb xauth clang-format fonts-liberation2
+          # the icon drawn at build time, the Debian package and its checks
+          librsvg2-bin dpkg-dev desktop-file-utils appstream
+          # the desktop tests: keys, and the accessibility bus a screen reader reads
+          xdotool x11-utils python3-pyatspi at-spi2-core dbus-daemon dbus-bin)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

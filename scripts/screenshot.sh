@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the program under a virtual display and saves a picture of its
-# window as docs/screenshot.png (the picture the README shows).
+# Starts the program under a virtual display and saves pictures of its
+# window for the README: docs/screenshot.png at the normal scale and
+# docs/screenshot-2x.png at a scale factor of 2, as on a high-resolution screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,16 +19,23 @@ trap 'rm -rf "$demo"' EXIT
 for name in "Urlaub 001.jpg" "Urlaub 002.jpg" "Urlaub 003.jpg" "Strand.JPG" "Notizen.txt"; do
     : > "$demo/$name"
 done
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    cd "$1"
-    "$2/build/app/namwandel" &
-    pid=$!
-    for _ in $(seq 50); do
-        id=$(xdotool search --name "Wobs" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-        sleep 0.2
-    done
-    sleep 1
-    import -window "$id" "$2/docs/screenshot.png"
-    kill "$pid"
+# The window at scale 2 needs a screen of more than twice its designed size.
+xvfb-run -a -s "-screen 0 1600x1400x24" bash -c '
+    shoot() {
+        QT_SCALE_FACTOR=$1 "$3/build/app/namwandel" "$2" &
+        pid=$!
+        id=
+        for _ in $(seq 50); do
+            id=$(xdotool search --onlyvisible --name "Wobs" 2>/dev/null | head -n 1) &&
+                [ -n "$id" ] && break
+            sleep 0.2
+        done
+        sleep 1
+        import -window "$id" "$4"
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    }
+    shoot 1 "$1" "$2" "$2/docs/screenshot.png"
+    shoot 2 "$1" "$2" "$2/docs/screenshot-2x.png"
 ' _ "$demo" "$PWD"
-echo "saved docs/screenshot.png"
+echo "saved docs/screenshot.png and docs/screenshot-2x.png"

@@ -120,6 +120,7 @@ TEST(PreviewThreadTest, PlanComputedOffTheWindowThread) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, QFile::encodeName(host)}})};
+    ASSERT_TRUE(fs.setStartDirectory(QFile::encodeName(host)));
     FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15), Qt::UTC)};
     TForm1 f(Services{&fs, &clock, QLocale::c(), true});
     f.show();

@@ -1,0 +1,141 @@
+#include "app/commandline.h"
+
+#include "app/texts.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <QCommandLineParser>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+
+namespace nw {
+
+namespace {
+
+const QString kUsage = QStringLiteral("Aufruf: namwandel [Optionen] [ORDNER]\n");
+
+QString helpText() {
+    return kUsage + QStringLiteral(
+                        "%1 benennt Dateien und Verzeichnisse stapelweise um und ändert ihr "
+                        "Datum.\n"
+                        "\n"
+                        "Argumente:\n"
+                        "  ORDNER         Das Verzeichnis, das die Dateiliste beim Start zeigt.\n"
+                        "                 Ohne Angabe ist es das Verzeichnis, in dem das "
+                        "Programm\n"
+                        "                 gestartet wurde.\n"
+                        "\n"
+                        "Optionen:\n"
+                        "  -h, --help     Zeigt diese Hilfe an und beendet das Programm.\n"
+                        "  -v, --version  Zeigt die Version an und beendet das Programm.\n")
+                        .arg(texts::kAppTitleShort);
+}
+
+QString shown(const QByteArray& hostPath) {
+    return QStringLiteral("„") + QFile::decodeName(hostPath) + QStringLiteral("“");
+}
+
+CommandLine error(const QString& message) {
+    return {CommandLine::Action::Error,
+            {},
+            QStringLiteral("namwandel: ") + message + u'\n' + kUsage +
+                QStringLiteral("Mehr dazu mit: namwandel --help\n")};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QList<QByteArray>& args) {
+    QStringList texts;
+    for (const QByteArray& arg : args) {
+        texts << QString::fromLocal8Bit(arg);
+    }
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Zeigt diese Hilfe an."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Zeigt die Version an."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("ORDNER"), QStringLiteral("Startverzeichnis"),
+                                 QStringLiteral("[ORDNER]"));
+    const bool parsed = parser.parse(texts);
+    // Help and version win over anything else on the line, as users expect.
+    if (parser.isSet(help)) {
+        return {CommandLine::Action::Help, {}, helpText()};
+    }
+    if (parser.isSet(version)) {
+        return {CommandLine::Action::Version, {}, texts::kAppTitle + u'\n'};
+    }
+    if (!parsed) {
+        // Name the option as it was typed: the parser splits "-abc" into
+        // single letters.
+        for (qsizetype i = 1; i < texts.size() && texts[i] != QStringLiteral("--"); ++i) {
+            const QString& t = texts[i];
+            const bool known = t == QStringLiteral("-h") || t == QStringLiteral("--help") ||
+                               t == QStringLiteral("-v") || t == QStringLiteral("--version");
+            if (t.size() > 1 && t.startsWith(u'-') && !known) {
+                return error(QStringLiteral("Unbekannte Option „%1“.").arg(t));
+            }
+        }
+        return error(parser.errorText());
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        return error(QStringLiteral("Es kann nur ein Ordner angegeben werden."));
+    }
+    CommandLine result;
+    if (positional.size() == 1) {
+        // Take the bytes as given: a folder name need not be valid in the
+        // locale's encoding, and decoding would change it.
+        for (qsizetype i = args.size() - 1; i > 0; --i) {
+            if (texts[i] == positional.first()) {
+                result.folder = args[i];
+                break;
+            }
+        }
+        if (result.folder.isEmpty()) {
+            result.folder = QFile::encodeName(positional.first());
+        }
+        if (result.folder.isEmpty()) {
+            return error(QStringLiteral("Der Ordnername ist leer."));
+        }
+    }
+    return result;
+}
+
+std::optional<QString> folderProblem(const QByteArray& hostPath) {
+    struct stat info {};
+    if (::stat(hostPath.constData(), &info) != 0) {
+        if (errno == EACCES) {
+            return QStringLiteral("Der Ordner %1 ist nicht zugänglich.").arg(shown(hostPath));
+        }
+        return QStringLiteral("Den Ordner %1 gibt es nicht.").arg(shown(hostPath));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return QStringLiteral("%1 ist kein Ordner.").arg(shown(hostPath));
+    }
+    DIR* dir = ::opendir(hostPath.constData());
+    if (dir == nullptr) {
+        return QStringLiteral("Der Ordner %1 kann nicht gelesen werden.").arg(shown(hostPath));
+    }
+    ::closedir(dir);
+    return std::nullopt;
+}
+
+QByteArray absoluteFolder(const QByteArray& hostPath) {
+    char* resolved = ::realpath(hostPath.constData(), nullptr);
+    if (resolved == nullptr) {
+        return hostPath;
+    }
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QString folderNotNameable(const QByteArray& hostPath) {
+    return QStringLiteral("Der Ordner %1 hat keinen Pfad, den Namwandel anzeigen kann.")
+        .arg(shown(hostPath));
+}
+
+}  // namespace nw

@@ -1,0 +1,34 @@
+#pragma once
+// The program's command line: namwandel [ORDNER], --help and --version.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace nw {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    // The folder to start in, as the host path given; empty when none was.
+    QByteArray folder;
+    // The help or version text for standard output, or the error message
+    // for standard error (each ends with a line break).
+    QString text;
+};
+
+// args are the program's arguments as given, the program's own name first.
+CommandLine parseCommandLine(const QList<QByteArray>& args);
+
+// Why hostPath is no folder the program can start in, or nullopt when it is
+// one: it must exist, be a directory and be readable.
+std::optional<QString> folderProblem(const QByteArray& hostPath);
+
+// The absolute host path of a folder, links resolved (as the working
+// directory reads when the program is started in it).
+QByteArray absoluteFolder(const QByteArray& hostPath);
+
+// The message for a folder that no drive-letter path can name.
+QString folderNotNameable(const QByteArray& hostPath);
+
+}  // namespace nw

@@ -1,0 +1,141 @@
+#include "app/commandline.h"
+#include "app/tform1.h"
+#include "platform/clock.h"
+#include "platform/posixfilesystem.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace nw {
+namespace {
+
+struct ParseCase {
+    const char* what;
+    QList<QByteArray> args;  // after the program's name
+    CommandLine::Action action;
+    QByteArray folder;
+    const char* textHolds;
+};
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsTheCommandLine) {
+    const ParseCase& c = GetParam();
+    const CommandLine result = parseCommandLine(QList<QByteArray>{"namwandel"} + c.args);
+    EXPECT_EQ(result.action, c.action);
+    EXPECT_EQ(result.folder, c.folder);
+    EXPECT_TRUE(result.text.contains(QString::fromUtf8(c.textHolds))) << result.text.toStdString();
+    if (!result.text.isEmpty()) {
+        EXPECT_TRUE(result.text.endsWith(u'\n'));
+    }
+}
+
+using A = CommandLine::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTest,
+    ::testing::Values(
+        ParseCase{"nothing", {}, A::Run, {}, ""},
+        ParseCase{"folder", {"Fotos"}, A::Run, "Fotos", ""},
+        ParseCase{"folder with blank", {"/tmp/Urlaub 2024"}, A::Run, "/tmp/Urlaub 2024", ""},
+        // A name that is not UTF-8 reaches the file system byte for byte.
+        ParseCase{"latin1 bytes", {"Fo\xF6to"}, A::Run, "Fo\xF6to", ""},
+        ParseCase{"dash folder after --", {"--", "-Fotos"}, A::Run, "-Fotos", ""},
+        ParseCase{"help", {"--help"}, A::Help, {}, "Aufruf: namwandel [Optionen] [ORDNER]"},
+        ParseCase{"short help", {"-h"}, A::Help, {}, "-v, --version  Zeigt die Version an"},
+        ParseCase{"help wins", {"Fotos", "--help", "--bogus"}, A::Help, {}, "ORDNER"},
+        ParseCase{"version", {"--version"}, A::Version, {}, "Wobs' Namwandel 0.2.3\n"},
+        ParseCase{"short version", {"-v"}, A::Version, {}, "0.2.3"},
+        ParseCase{"unknown long", {"--bogus"}, A::Error, {}, "Unbekannte Option „--bogus“"},
+        ParseCase{"unknown short", {"-x", "Fotos"}, A::Error, {}, "Unbekannte Option „-x“"},
+        ParseCase{
+            "unknown word", {"-platform", "xcb"}, A::Error, {}, "Unbekannte Option „-platform“"},
+        ParseCase{"two folders", {"a", "b"}, A::Error, {}, "nur ein Ordner"},
+        ParseCase{"empty folder", {""}, A::Error, {}, "Ordnername ist leer"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+TEST(CommandLineTest, VersionTextIsTheTitleAlone) {
+    EXPECT_EQ(parseCommandLine({"namwandel", "--version"}).text,
+              QStringLiteral("Wobs' Namwandel 0.2.3\n"));
+}
+
+class FolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = QFile::encodeName(QDir(tmp.path()).canonicalPath());
+    }
+    QTemporaryDir tmp;
+    QByteArray root;
+};
+
+TEST_F(FolderTest, OnlyAReadableFolderWillDo) {
+    ASSERT_EQ(::mkdir(root + "/Fotos", 0755), 0);
+    ASSERT_EQ(::close(::open(root + "/Datei.txt", O_CREAT | O_WRONLY, 0644)), 0);
+    EXPECT_EQ(folderProblem(root + "/Fotos"), std::nullopt);
+    EXPECT_EQ(folderProblem(root + "/Fotos/"), std::nullopt);
+    EXPECT_EQ(folderProblem(root + "/fehlt"),
+              QStringLiteral("Den Ordner „%1/fehlt“ gibt es nicht.").arg(tmp.path()));
+    EXPECT_EQ(folderProblem(root + "/Datei.txt"),
+              QStringLiteral("„%1/Datei.txt“ ist kein Ordner.").arg(tmp.path()));
+    EXPECT_NE(folderProblem(root + "/Datei.txt/x"), std::nullopt);
+}
+
+TEST_F(FolderTest, AFolderThatCannotBeReadIsRefused) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    ASSERT_EQ(::mkdir(root + "/zu", 0), 0);
+    EXPECT_EQ(folderProblem(root + "/zu"),
+              QStringLiteral("Der Ordner „%1/zu“ kann nicht gelesen werden.").arg(tmp.path()));
+    ::chmod(root + "/zu", 0755);
+}
+
+TEST_F(FolderTest, AbsoluteFolderResolvesLinksAndRelativePaths) {
+    ASSERT_EQ(::mkdir(root + "/echt", 0755), 0);
+    ASSERT_EQ(::symlink(root + "/echt", root + "/verweis"), 0);
+    EXPECT_EQ(absoluteFolder(root + "/verweis"), root + "/echt");
+    EXPECT_EQ(absoluteFolder(root + "/echt/../echt/"), root + "/echt");
+}
+
+// The window lists the folder given in place of the working directory.
+TEST_F(FolderTest, TheWindowStartsOnTheGivenFolder) {
+    ASSERT_EQ(::mkdir(root + "/Fotos", 0755), 0);
+    for (const char* name : {"/Fotos/b.jpg", "/Fotos/a.jpg"}) {
+        ASSERT_EQ(::close(::open(root + name, O_CREAT | O_WRONLY, 0644)), 0);
+    }
+    PosixFileSystem fs(DriveTable({{u'C', DriveType::Fixed, "/"}, {u'D', DriveType::Fixed, root}}));
+    ASSERT_TRUE(fs.setStartDirectory(root + "/Fotos"));
+    EXPECT_EQ(fs.startDirectory(), QStringLiteral("D:\\Fotos"));
+    // A folder no drive-letter path can name changes nothing.
+    ASSERT_EQ(::mkdir(root + "/a\\b", 0755), 0);
+    EXPECT_FALSE(fs.setStartDirectory(root + "/a\\b"));
+    EXPECT_EQ(fs.startDirectory(), QStringLiteral("D:\\Fotos"));
+
+    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
+    TForm1 form(Services{&fs, &clock, QLocale::c()});
+    QStringList shown;
+    const QAbstractItemModel* model = form.FileListBox1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 0).data().toString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    // As when started in the folder: no directory is chosen in the tree yet.
+    EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+}
+
+}  // namespace
+}  // namespace nw

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <unordered_map>
 
 namespace nw {
 
@@ -392,30 +394,47 @@ class DiskView {
 
     struct Folder {
         bool readable = false;
-        QHash<QString, quint64> idOf;
-        QHash<quint64, QString> nameOf;  // the first name found for an id
+        std::vector<NamedEntry> names;
+        std::unordered_multimap<quint64, quint32> byId;  // id -> index in names
+        std::optional<QSet<QString>> nameSet;            // built when first asked
+
+        bool contains(const QString& name) {
+            if (!nameSet) {
+                nameSet.emplace();
+                nameSet->reserve(qsizetype(names.size()));
+                for (const NamedEntry& e : names)
+                    nameSet->insert(e.name);
+            }
+            return nameSet->contains(name);
+        }
     };
 
-    Folder& folder(const QString& dir) {
-        auto it = folders_.find(dir);
-        if (it != folders_.end())
-            return it->second;
-        Folder& f = folders_[dir];
-        if (auto names = fs_.readNames(dir)) {
-            f.readable = true;
-            f.idOf.reserve(qsizetype(names->size()));
-            f.nameOf.reserve(qsizetype(names->size()));
-            for (NamedEntry& e : *names) {
-                f.nameOf.insert(e.id, e.name);
-                f.idOf.insert(std::move(e.name), e.id);
+    Folder& folder(QStringView dir) {
+        if (last_ && lastDir_ == dir)
+            return *last_;
+        const QString key = dir.toString();
+        auto it = folders_.find(key);
+        if (it == folders_.end()) {
+            it = folders_.emplace(key, Folder{}).first;
+            Folder& f = it->second;
+            if (auto names = fs_.readNames(key)) {
+                f.readable = true;
+                f.names = std::move(*names);
+                f.byId.reserve(f.names.size());
+                for (quint32 i = 0; i < f.names.size(); ++i)
+                    f.byId.emplace(f.names[i].id, i);
             }
         }
-        return f;
+        lastDir_ = key;
+        last_ = &it->second;
+        return *last_;
     }
 
   private:
     FileSystem& fs_;
     std::map<QString, Folder> folders_;
+    QString lastDir_;
+    Folder* last_ = nullptr;
 };
 
 }  // namespace
@@ -440,30 +459,38 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         plan.reverseWalk = true;
         plan.restoresNames = true;
         plan.steps.reserve(content->renames.size());
+        const QString tempPrefix = chainTempPrefix();
         for (const RenameRecord& r : content->renames) {
-            const QString dir = directoryPart(r.oldPath);
-            const QString oldName = r.oldPath.mid(dir.size());
+            const QStringView dir = directoryPartView(r.oldPath);
+            const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
+            const QStringView newName = QStringView(r.newPath).mid(dir.size());
             DiskView::Folder& f = disk.folder(dir);
             QString now;
             if (!f.readable) {
                 now = r.newPath;  // cannot look: try the way back
             } else if (r.id != 0) {
-                if (f.idOf.value(oldName, 0) == r.id)
-                    continue;  // never renamed, or back already
                 // Where the batch put it: its new name, or a chain's
                 // temporary name. Under any other name the number belongs to
                 // another file now (numbers are reused).
-                now = f.nameOf.value(r.id);
-                const bool ours =
-                    !now.isEmpty() && (dir + now == r.newPath || now.startsWith(chainTempPrefix()));
-                if (!ours) {
+                bool atOld = false;
+                const QString* found = nullptr;
+                for (auto [i, end] = f.byId.equal_range(r.id); i != end; ++i) {
+                    const QString& name = f.names[i->second].name;
+                    if (name == oldName)
+                        atOld = true;
+                    else if (name == newName || name.startsWith(tempPrefix))
+                        found = &name;
+                }
+                if (atOld)
+                    continue;  // never renamed, or back already
+                if (!found) {
                     notRestored << r.oldPath;
                     continue;
                 }
-                now = dir + now;
-            } else if (f.idOf.contains(oldName)) {
+                now = dir.toString() + *found;
+            } else if (f.contains(oldName.toString())) {
                 continue;
-            } else if (f.idOf.contains(r.newPath.mid(dir.size()))) {
+            } else if (f.contains(newName.toString())) {
                 now = r.newPath;
             } else {
                 notRestored << r.oldPath;

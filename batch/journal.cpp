@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <unordered_map>
 
@@ -41,11 +42,23 @@ void appendField(QByteArray& out, const QByteArray& bytes) {
     }
 }
 
-void appendPath(QByteArray& out, const QString& path) {
-    QByteArray bytes;
+void appendPath(QByteArray& out, QStringView path) {
+    thread_local QByteArray bytes;
     if (!encodeName(path, bytes))
         bytes = path.toUtf8();  // cannot happen for a path read from the disk
     appendField(out, bytes);
+}
+
+void appendNumber(QByteArray& out, qint64 n) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, end - buf);
+}
+
+void appendNumber(QByteArray& out, quint64 n) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, end - buf);
 }
 
 int hexValue(char c) {
@@ -79,10 +92,20 @@ std::optional<QByteArray> unescape(QByteArrayView field) {
 }
 
 std::optional<QString> pathField(QByteArrayView field) {
+    if (!field.contains('%'))
+        return decodeName(field.data(), field.size());
     const std::optional<QByteArray> bytes = unescape(field);
     if (!bytes)
         return std::nullopt;
     return decodeName(*bytes);
+}
+
+template <typename T>
+T toNumber(QByteArrayView field, bool& ok) {
+    T value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    ok = ec == std::errc() && end == field.data() + field.size() && !field.isEmpty();
+    return value;
 }
 
 bool writeAll(int fd, const char* data, qsizetype size) {
@@ -206,7 +229,7 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
     message = journalWriteFailedMessage();
     if (!QDir().mkpath(store_.folder()))
         return false;
-    const QByteArray folder = QFile::encodeName(store_.folder());
+    const QByteArray stateFolder = QFile::encodeName(store_.folder());
     // Names sort in the order the journals were made.
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
@@ -222,31 +245,51 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
         return false;
 
     QByteArray text;
-    text.reserve(qsizetype(plan.steps.size()) * 96 + 64);
+    text.reserve(qsizetype(plan.steps.size()) * 48 + 64);
     text += kMagic + '\n';
-    text += "batch\t" + kindName(plan.kind).toUtf8() + '\t' +
-            QByteArray::number(qsizetype(plan.steps.size())) + '\n';
+    text += "batch\t" + kindName(plan.kind).toUtf8() + '\t';
+    appendNumber(text, qint64(plan.steps.size()));
+    text += '\n';
+    // A folder line, then the entries of that folder by name: half the
+    // bytes to write and flush, for a folder of many entries.
+    QStringView folder;
     for (int row = 0; row < int(plan.steps.size()); ++row) {
         const PlanStep& s = plan.steps[row];
-        if (isSkippedByRun(s.cls))
+        if (isSkippedByRun(s.cls) || (plan.isDates() && !s.hasOldTime))
             continue;
+        const QStringView dir = directoryPartView(s.oldPath);
+        if (dir != folder || folder.isNull()) {
+            folder = dir;
+            text += "D\t";
+            appendPath(text, dir);
+            text += '\n';
+        }
         if (plan.isDates()) {
-            if (!s.hasOldTime)
-                continue;
-            text += "T\t" + QByteArray::number(row) + '\t' + QByteArray::number(s.oldTime) + '\t' +
-                    QByteArray::number(s.newTime) + '\t';
-            appendPath(text, s.oldPath);
-        } else {
-            text += "R\t" + QByteArray::number(row) + '\t' + QByteArray::number(s.id) + '\t';
-            appendPath(text, s.oldPath);
+            text += "T\t";
+            appendNumber(text, qint64(row));
             text += '\t';
-            appendPath(text, s.newPath);
+            appendNumber(text, s.oldTime);
+            text += '\t';
+            appendNumber(text, s.newTime);
+            text += '\t';
+            appendPath(text, QStringView(s.oldPath).mid(dir.size()));
+        } else {
+            text += "R\t";
+            appendNumber(text, qint64(row));
+            text += '\t';
+            appendNumber(text, s.id);
+            text += '\t';
+            appendPath(text, QStringView(s.oldPath).mid(dir.size()));
+            text += '\t';
+            // A new path outside the folder is no name: keep it whole.
+            appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
+                                                       : QStringView(s.newPath));
         }
         text += '\n';
     }
     text += "plan-end\n";
-    const bool ok =
-        writeAll(fd_, text.constData(), text.size()) && ::fsync(fd_) == 0 && syncFolder(folder);
+    const bool ok = writeAll(fd_, text.constData(), text.size()) && ::fsync(fd_) == 0 &&
+                    syncFolder(stateFolder);
     if (!ok) {
         ::close(fd_);
         fd_ = -1;
@@ -327,6 +370,7 @@ std::optional<JournalContent> readJournal(const QString& file) {
         return std::nullopt;
     const QByteArray all = f.readAll();
     JournalContent content;
+    QString folder;  // of the lines that follow
     qsizetype pos = 0;
     bool first = true;
     while (pos < all.size()) {
@@ -343,27 +387,39 @@ std::optional<JournalContent> readJournal(const QString& file) {
         }
         if (line == "plan-end")
             break;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 5 && fields[0] == "R") {
+        QByteArrayView fields[6];
+        qsizetype nFields = 0;
+        for (qsizetype start = 0; nFields < 6;) {
+            const qsizetype tab = line.indexOf('\t', start);
+            const qsizetype stop = tab < 0 ? line.size() : tab;
+            fields[nFields++] = QByteArrayView(line.constData() + start, stop - start);
+            if (tab < 0)
+                break;
+            start = tab + 1;
+        }
+        if (nFields == 2 && fields[0] == "D") {
+            const auto dir = pathField(fields[1]);
+            folder = dir ? *dir : QString();
+        } else if (nFields == 5 && fields[0] == "R") {
             RenameRecord r;
             bool ok = false;
-            r.id = fields[2].toULongLong(&ok);
+            r.id = toNumber<quint64>(fields[2], ok);
             const auto from = pathField(fields[3]);
             const auto to = pathField(fields[4]);
-            if (ok && from && to) {
-                r.oldPath = *from;
-                r.newPath = *to;
+            if (ok && from && to && !folder.isEmpty()) {
+                r.oldPath = folder + *from;
+                r.newPath = to->contains(u'\\') ? *to : folder + *to;
                 content.renames.push_back(std::move(r));
             }
-        } else if (fields.size() == 5 && fields[0] == "T") {
+        } else if (nFields == 5 && fields[0] == "T") {
             TimeRecord t;
             bool ok1 = false;
             bool ok2 = false;
-            t.oldTime = fields[2].toLongLong(&ok1);
-            t.newTime = fields[3].toLongLong(&ok2);
+            t.oldTime = toNumber<qint64>(fields[2], ok1);
+            t.newTime = toNumber<qint64>(fields[3], ok2);
             const auto path = pathField(fields[4]);
-            if (ok1 && ok2 && path) {
-                t.path = *path;
+            if (ok1 && ok2 && path && !folder.isEmpty()) {
+                t.path = folder + *path;
                 content.times.push_back(std::move(t));
             }
         }
@@ -408,6 +464,18 @@ class DiskView {
             return nameSet->contains(name);
         }
     };
+
+    // Hands the names read to the classification, which would read them again.
+    FolderNames takeNames() {
+        FolderNames out;
+        for (auto& [dir, f] : folders_) {
+            if (f.readable)
+                out.emplace(dir, std::move(f.names));
+        }
+        folders_.clear();
+        last_ = nullptr;
+        return out;
+    }
 
     Folder& folder(QStringView dir) {
         if (last_ && lastDir_ == dir)
@@ -501,7 +569,8 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             s.newPath = r.oldPath;
             plan.steps.push_back(std::move(s));
         }
-        classifyRenames(fs, plan);
+        FolderNames known = disk.takeNames();
+        classifyRenames(fs, plan, {}, &known);
         CollectingReporter collect(reporter);
         ExecuteOptions options;
         options.resolveChains = true;

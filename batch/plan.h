@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -104,6 +105,10 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
 // Classifies the steps of a rename plan in walk order against the disk:
 // one readNames per directory, then hash lookups. Used by the plan functions;
 // public for plans built by hand (undo).
-void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {});
+// Folders read already (by their path with the trailing backslash) are
+// taken from readAlready instead of being read again.
+using FolderNames = std::map<QString, std::vector<NamedEntry>>;
+void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {},
+                     FolderNames* readAlready = nullptr);
 
 }  // namespace nw

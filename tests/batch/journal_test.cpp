@@ -133,6 +133,24 @@ TEST_P(Journal, UndoAfterForeignChanges) {
     EXPECT_TRUE(reporter.failures.isEmpty()) << "no box per entry";
 }
 
+// A time changed again by another program is not overwritten by undo.
+TEST_P(Journal, UndoLeavesTimesChangedSince) {
+    World w(GetParam());
+    const QStringList entries = {w.file("a", 1), w.file("b", 2)};
+    if (!w.real()) {
+        w.memory().setTime(entries[0], 1000);
+        w.memory().setTime(entries[1], 2000);
+    }
+    const Snapshot before = snapshot(w);
+    RecordingReporter reporter;
+    runJournaled(w.fs(), planFixedDate(w.fs(), entries, QDate(2020, 5, 17)), reporter, store, true);
+    ASSERT_TRUE(w.fs().setLastWriteTime(entries[1], 1'234'567'000));
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(w.time(u("a")), before.times.at(u("a")));
+    EXPECT_EQ(w.time(u("b")), 1'234'567'000);
+    EXPECT_EQ(undo.message, u("1 von 2 Einträgen konnten nicht zurückgesetzt werden:\nD:\\b"));
+}
+
 // The tail of the journal was lost: outcomes and complete mark missing.
 // The state at start shows an unfinished batch, and undo restores all.
 TEST_P(Journal, TruncatedJournalStillUndoes) {

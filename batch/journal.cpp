@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -226,24 +227,8 @@ JournalWriter::~JournalWriter() {
 }
 
 bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
-    message = journalWriteFailedMessage();
-    if (!QDir().mkpath(store_.folder()))
-        return false;
-    const QByteArray stateFolder = QFile::encodeName(store_.folder());
-    // Names sort in the order the journals were made.
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    for (int n = 0; n < 1000 && fd_ < 0; ++n) {
-        file_ = store_.folder() +
-                QStringLiteral("/journal-%1-%2.txt").arg(stamp).arg(n, 3, 10, QLatin1Char('0'));
-        fd_ = ::open(QFile::encodeName(file_).constData(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd_ < 0)
-        return false;
-
+    message.clear();
+    int records = 0;
     QByteArray text;
     text.reserve(qsizetype(plan.steps.size()) * 48 + 64);
     text += kMagic + '\n';
@@ -255,7 +240,8 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
     QStringView folder;
     for (int row = 0; row < int(plan.steps.size()); ++row) {
         const PlanStep& s = plan.steps[row];
-        if (isSkippedByRun(s.cls) || (plan.isDates() && !s.hasOldTime))
+        // Dates: the run sets only the times planned as fine.
+        if (plan.isDates() ? s.cls != StepClass::Ok || !s.hasOldTime : isSkippedByRun(s.cls))
             continue;
         const QStringView dir = directoryPartView(s.oldPath);
         if (dir != folder || folder.isNull()) {
@@ -286,8 +272,34 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
                                                        : QStringView(s.newPath));
         }
         text += '\n';
+        ++records;
     }
     text += "plan-end\n";
+    // A batch that can change nothing leaves no journal: undo would have
+    // nothing to take back and would hide the batch before.
+    if (records == 0)
+        return true;
+
+    message = journalWriteFailedMessage();
+    const bool existed = QDir(store_.folder()).exists();
+    if (!QDir().mkpath(store_.folder()))
+        return false;
+    const QByteArray stateFolder = QFile::encodeName(store_.folder());
+    if (!existed && !syncFolder(QFile::encodeName(QFileInfo(store_.folder()).absolutePath())))
+        return false;
+    // Names sort in the order the journals were made.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 0; n < 1000 && fd_ < 0; ++n) {
+        file_ = store_.folder() +
+                QStringLiteral("/journal-%1-%2.txt").arg(stamp).arg(n, 3, 10, QLatin1Char('0'));
+        fd_ = ::open(QFile::encodeName(file_).constData(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd_ < 0)
+        return false;
     const bool ok = writeAll(fd_, text.constData(), text.size()) && ::fsync(fd_) == 0 &&
                     syncFolder(stateFolder);
     if (!ok) {
@@ -555,7 +567,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     notRestored << r.oldPath;
                     continue;
                 }
-                now = dir.toString() + *found;
+                now = *found == newName ? r.newPath : dir.toString() + *found;
             } else if (f.contains(oldName.toString())) {
                 continue;
             } else if (f.contains(newName.toString())) {

@@ -214,6 +214,20 @@ TEST_P(Journal, KeepsTwentyAndUndoesOneAfterAnother) {
     EXPECT_TRUE(undoLatest(w.fs(), store, reporter).nothingToUndo);
 }
 
+// A batch that changes nothing leaves no journal to undo.
+TEST_P(Journal, NothingToChangeLeavesNoJournal) {
+    World w(GetParam());
+    const QStringList entries = {w.file("A", 1), w.file("B", 2)};
+    Random random;
+    RecordingReporter reporter;
+    runJournaled(w.fs(),
+                 planNameModification(w.fs(), entries, {u("Alles groß schreiben"), {}, {}}, random,
+                                      1, german()),
+                 reporter, store, true);
+    EXPECT_TRUE(store.list().empty());
+    EXPECT_TRUE(undoLatest(w.fs(), store, reporter).nothingToUndo);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Journal, ::testing::Bool(), test::worldName);
 
 // Names that are not UTF-8, and names with tabs, newlines and "%", come back

@@ -254,6 +254,7 @@ TEST(JournalOnDisk, NamesSurviveByteForByte) {
     for (const QByteArray& name : odd) {
         const QByteArray host = w.hostRoot() + '/' + name;
         EXPECT_EQ(::access(host.constData(), F_OK), 0) << name.toStdString();
+        ::unlink(host.constData());  // the temporary folder cannot name it
     }
 }
 

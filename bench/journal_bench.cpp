@@ -107,6 +107,7 @@ void renumber100k() {
 // The journaled batch and its undo, each against the plain loop.
 void journal100k() {
     double batch = 1e9;
+    double batchRunOnly = 1e9;
     double batchBaseline = 1e9;
     double undo = 1e9;
     double undoBaseline = 1e9;
@@ -129,12 +130,16 @@ void journal100k() {
             const QStringList list = entries(dir, "f%07d.jpg", 0);
             const JournalStore store(state.path());
             Quiet quiet;
-            batch = std::min(batch, timeIt([&] {
-                                 const BatchPlan plan = planNumeric(
-                                     fs, list,
-                                     {QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}});
-                                 runJournaled(fs, plan, quiet, store, true);
-                             }));
+            // The plan's own share is timed apart: the window may run the
+            // plan its preview made.
+            double runOnly = 0;
+            batch = std::min(
+                batch, timeIt([&] {
+                    const BatchPlan plan = planNumeric(
+                        fs, list, {QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}});
+                    runOnly = timeIt([&] { runJournaled(fs, plan, quiet, store, true); });
+                }));
+            batchRunOnly = std::min(batchRunOnly, runOnly);
             UndoResult result;
             undo = std::min(undo, timeIt([&] { result = undoLatest(fs, store, quiet); }));
             if (quiet.failures != 0 || result.notRestored != 0 || result.restored != kFiles)
@@ -143,6 +148,7 @@ void journal100k() {
         }
     }
     printRatio("rename_numeric_100k_journal", batch, batchBaseline);
+    printRatio("rename_numeric_100k_journal_planned", batchRunOnly, batchBaseline);
     printRatio("undo_100k", undo, undoBaseline);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/winpath.h"
 
 #include <QHash>
+#include <cstring>
 #include <vector>
 
 namespace nw {
@@ -114,8 +115,7 @@ struct Slot {
 class NameIndex {
   public:
     void reserve(size_t n) {
-        keys_.reserve(n);
-        slots_.reserve(n);
+        entries_.reserve(n);
         size_t cap = 16;
         while (cap < n * 2)
             cap *= 2;
@@ -123,42 +123,66 @@ class NameIndex {
             rehash(cap);
     }
 
-    Slot& at(QStringView key) {
-        if ((keys_.size() + 1) * 2 > cells_.size())
-            rehash(cells_.empty() ? 16 : cells_.size() * 2);
-        const quint64 h = hashOf(key);
-        const quint64 tag = h & 0xFFFFFFFF00000000ull;
-        const size_t mask = cells_.size() - 1;
-        size_t i = size_t(h) & mask;
-        while (cells_[i]) {
-            if ((cells_[i] & 0xFFFFFFFF00000000ull) == tag) {
-                const size_t k = size_t(cells_[i] & 0xFFFFFFFFu) - 1;
-                if (keys_[k] == key)
-                    return slots_[k];
-            }
-            i = (i + 1) & mask;
-        }
-        keys_.push_back(key);
-        slots_.emplace_back();
-        cells_[i] = tag | quint64(keys_.size());
-        return slots_.back();
-    }
-
-  private:
+    // Eight bytes at a time: names are short, and this runs three times
+    // per entry of the batch.
     static quint64 hashOf(QStringView key) {
-        quint64 h = 0xcbf29ce484222325ull;
-        for (QChar c : key)
-            h = (h ^ c.unicode()) * 0x100000001b3ull;
+        const char* p = reinterpret_cast<const char*>(key.utf16());
+        size_t n = size_t(key.size()) * 2;
+        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
+        while (n >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+            p += 8;
+            n -= 8;
+        }
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0x94d049bb133111ebull;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ull;
         h ^= h >> 32;
         return h;
     }
 
+    // Brings the cell a later lookup of this hash starts at into the cache.
+    void prefetch(quint64 h) const {
+        if (!cells_.empty())
+            __builtin_prefetch(&cells_[size_t(h) & (cells_.size() - 1)]);
+    }
+
+    Slot& at(QStringView key) { return at(key, hashOf(key)); }
+
+    Slot& at(QStringView key, quint64 h) {
+        if ((entries_.size() + 1) * 2 > cells_.size())
+            rehash(cells_.empty() ? 16 : cells_.size() * 2);
+        const quint64 tag = h & 0xFFFFFFFF00000000ull;
+        const size_t mask = cells_.size() - 1;
+        size_t i = size_t(h) & mask;
+        while (cells_[i]) {
+            if ((cells_[i] & 0xFFFFFFFF00000000ull) == tag) {
+                Entry& e = entries_[size_t(cells_[i] & 0xFFFFFFFFu) - 1];
+                if (e.key == key)
+                    return e.slot;
+            }
+            i = (i + 1) & mask;
+        }
+        entries_.push_back({key, Slot{}});
+        cells_[i] = tag | quint64(entries_.size());
+        return entries_.back().slot;
+    }
+
+  private:
+    struct Entry {
+        QStringView key;
+        Slot slot;
+    };
+
     void rehash(size_t cap) {
         cells_.assign(cap, 0);
-        for (size_t k = 0; k < keys_.size(); ++k) {
-            const quint64 h = hashOf(keys_[k]);
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            const quint64 h = hashOf(entries_[k].key);
             size_t i = size_t(h) & (cap - 1);
             while (cells_[i])
                 i = (i + 1) & (cap - 1);
@@ -168,8 +192,7 @@ class NameIndex {
 
     // Each cell: the upper half of the key's hash and its index + 1; 0 is free.
     std::vector<quint64> cells_;
-    std::vector<QStringView> keys_;
-    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
 };
 
 struct Group {
@@ -186,7 +209,8 @@ bool movesAsPlanned(StepClass cls) {
 
 }  // namespace
 
-void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop) {
+void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop,
+                     FolderNames* readAlready) {
     const int count = static_cast<int>(plan.steps.size());
     std::vector<Group> groups;
     QHash<QString, int> groupIndex;
@@ -214,23 +238,47 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             plan.cancelled = true;
             return;
         }
-        std::optional<std::vector<NamedEntry>> names = fs.readNames(g.dir);
+        std::optional<std::vector<NamedEntry>> names;
+        if (readAlready) {
+            auto known = readAlready->find(g.dir);
+            if (known != readAlready->end())
+                names = std::move(known->second);
+        }
+        if (!names)
+            names = fs.readNames(g.dir);
         if (!names)
             continue;
         g.readable = true;
         g.disk = std::move(*names);
         g.names.reserve(g.disk.size() + size_t(count) / groups.size() + 1);
-        for (const NamedEntry& e : g.disk) {
+        for (size_t i = 0; i < g.disk.size(); ++i) {
+            if (i + 8 < g.disk.size())
+                g.names.prefetch(NameIndex::hashOf(g.disk[i + 8].name));
+            const NamedEntry& e = g.disk[i];
             Slot& slot = g.names.at(e.name);
             slot.onDisk = true;
             slot.id = e.id;
         }
     }
+    // The lookups miss the cache nearly every time in a large folder, so
+    // each row's hash is taken a few rows ahead and its cell fetched early.
+    constexpr int kAhead = 8;
+    std::vector<quint64> hashes(count);
+    auto oldName = [&](int row) {
+        return QStringView(plan.steps[row].oldPath).mid(groups[groupOf[row]].dir.size());
+    };
+    for (int row = 0; row < count && row < kAhead; ++row)
+        hashes[row] = NameIndex::hashOf(oldName(row));
     std::vector<char> oldOnDisk(count, 0);
     for (int row = 0; row < count; ++row) {
+        if (row + kAhead < count) {
+            const int ahead = row + kAhead;
+            hashes[ahead] = NameIndex::hashOf(oldName(ahead));
+            groups[groupOf[ahead]].names.prefetch(hashes[ahead]);
+        }
         PlanStep& step = plan.steps[row];
         Group& g = groups[groupOf[row]];
-        Slot& slot = g.names.at(QStringView(step.oldPath).mid(g.dir.size()));
+        Slot& slot = g.names.at(oldName(row), hashes[row]);
         slot.holder = row;
         step.id = slot.id;
         oldOnDisk[row] = slot.onDisk || !g.readable;
@@ -266,10 +314,19 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         return s.cls != StepClass::Passed && s.newPath != s.oldPath;
     };
 
+    auto newNameOf = [&](int row) {
+        const QString& p = plan.steps[row].newPath;
+        const qsizetype d = groups[groupOf[row]].dir.size();
+        return p.size() >= d ? QStringView(p).mid(d) : QStringView();
+    };
     for (int pos = 0; pos < count; ++pos) {
         if ((pos & 1023) == 1023 && stop.stop_requested()) {
             plan.cancelled = true;
             return;
+        }
+        if (pos + kAhead < count) {
+            const int ahead = plan.rowAt(pos + kAhead);
+            groups[groupOf[ahead]].names.prefetch(NameIndex::hashOf(newNameOf(ahead)));
         }
         const int row = plan.rowAt(pos);
         PlanStep& step = plan.steps[row];

@@ -37,7 +37,8 @@ class Executor {
           outcomes_(plan.steps.size(), StepOutcome::NotRun) {}
 
     BatchResult run() {
-        if (plan_.run == BatchPlan::Run::Nothing)
+        // A cancelled plan is incomplete: it must never reach the disk.
+        if (plan_.run == BatchPlan::Run::Nothing || plan_.cancelled)
             return result_;
         if (plan_.run == BatchPlan::Run::Stop) {
             if (plan_.stopShowsGauge && count_ > 0)

@@ -363,4 +363,23 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
     return plan;
 }
 
+BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& locale,
+                   const PlanOptions& options) {
+    switch (request.kind) {
+        case BatchKind::Numeric:
+            return planNumeric(fs, request.entries, request.naming, options);
+        case BatchKind::Alphabetic:
+            return planAlphabetic(fs, request.entries, request.naming, options);
+        case BatchKind::Modification:
+            return planNameModification(fs, request.entries, request.modification, request.random,
+                                        request.randomSeed, locale, options);
+        case BatchKind::FixedDate:
+            return planFixedDate(fs, request.entries, request.fixedDate, options);
+        case BatchKind::RandomDates:
+            return planRandomDates(fs, request.entries, request.rangeStart, request.rangeEnd,
+                                   request.random, options);
+    }
+    return {};
+}
+
 }  // namespace nw

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -101,9 +102,31 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
 BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                           const QDateTime& end, Random& random, const PlanOptions& options = {});
 
+// Everything one plan needs, held by value, so a worker thread can take a
+// copy while the window goes on changing its fields.
+struct PlanRequest {
+    BatchKind kind = BatchKind::Numeric;
+    QStringList entries;
+    NamingSettings naming;              // Numeric, Alphabetic
+    ModificationSettings modification;  // Modification
+    std::uint32_t randomSeed = 0;       // Modification (random names)
+    QDate fixedDate;                    // FixedDate
+    QDateTime rangeStart;               // RandomDates
+    QDateTime rangeEnd;                 // RandomDates
+    Random random;                      // a copy of the program's generator; the plan draws from it
+};
+
+// The plan of any kind. locale serves the text modifications.
+BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& locale,
+                   const PlanOptions& options = {});
+
 // Classifies the steps of a rename plan in walk order against the disk:
 // one readNames per directory, then hash lookups. Used by the plan functions;
 // public for plans built by hand (undo).
-void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {});
+// Folders read already (by their path with the trailing backslash) are
+// taken from readAlready instead of being read again.
+using FolderNames = std::map<QString, std::vector<NamedEntry>>;
+void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {},
+                     FolderNames* readAlready = nullptr);
 
 }  // namespace nw

@@ -27,10 +27,10 @@ QStringView namePartView(QStringView path) {
 bool isValidEntryName(QStringView name) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return false;
+    // Any name a directory can hold, so that undo can give back a name with
+    // a line break; batches refuse to make such names themselves.
     for (QChar c : name) {
-        // Control characters (line breaks, tabs, escape) would split the name
-        // in every listing and script that meets it later.
-        if (c == u'\\' || c == u'/' || c.unicode() < 32 || c.unicode() == 127)
+        if (c == u'\\' || c == u'/' || c.unicode() == 0)
             return false;
     }
     return true;

@@ -18,9 +18,10 @@ QString namePart(const QString& path);
 QStringView directoryPartView(QStringView path);
 QStringView namePartView(QStringView path);
 
-// A name a rename may give: not empty, not "." or "..", free of separators,
-// so an entry can never leave its directory, and free of control characters
-// (codes below 32 and 127).
+// A name a rename may give: not empty, not "." or "..", free of separators
+// and NUL, so an entry can never leave its directory. Control characters
+// pass: a directory can hold them, and undo gives such names back; the
+// batches refuse to make them.
 bool isValidEntryName(QStringView name);
 
 // "C:" or "C:\..." with a letter A to Z (either case).

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <random>
+#include <thread>
+
+#include "batch/dates.h"
 
 namespace nw {
 namespace {
@@ -305,6 +308,39 @@ TEST_P(PlanClasses, RunEqualsPlan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, PlanClasses, ::testing::Bool(), test::worldName);
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+// The window's way: a preview plan from a copy of the generator, made on a
+// worker thread, then the run with the program's own generator gives the
+// times the preview showed.
+TEST(PlanRequests, PreviewOnAWorkerThreadMatchesTheRun) {
+    World w(true);
+    QStringList entries;
+    for (int i = 0; i < 20; ++i)
+        entries << w.file(QStringLiteral("f%1.txt").arg(i), i);
+    Random program(99);
+    PlanRequest request;
+    request.kind = BatchKind::RandomDates;
+    request.entries = entries;
+    request.rangeStart = QDateTime(QDate(2010, 3, 1), QTime(15, 15, 9, 500));
+    request.rangeEnd = QDateTime(QDate(2012, 3, 1), QTime(15, 15, 23, 680));
+    request.random = program;
+    BatchPlan preview;
+    const LocaleFormats locale = german();
+    std::thread worker([&] { preview = makePlan(w.fs(), request, locale); });
+    worker.join();
+    ASSERT_EQ(preview.steps.size(), size_t(entries.size()));
+
+    RecordingReporter reporter;
+    applyRandomDates(w.fs(), entries, request.rangeStart, request.rangeEnd, program, reporter);
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(w.time(QStringLiteral("f%1.txt").arg(i)), preview.steps[i].newTime) << i;
+}
 
 }  // namespace
 }  // namespace nw

@@ -373,19 +373,14 @@ TEST_F(PosixFileSystemTest, UnchangedNameRenamesNothingButNeedsTheEntry) {
     EXPECT_FALSE(fs->rename(u"D:\\a.txt"_s, u"D:\\a.txt"_s));
 }
 
-// Names with control characters are refused before the disk is touched;
-// an existing one can still be renamed to a clean name.
-TEST_F(PosixFileSystemTest, RefusesNewNamesWithControlCharacters) {
-    makeFile("a.txt", "A");
-    for (const QString& to :
-         {u"D:\\a\nb.txt"_s, u"D:\\a\tb"_s, u"D:\\\x1b[31m"_s, u"D:\\a"_s + QChar(127)}) {
-        SCOPED_TRACE(to.toStdString());
-        EXPECT_FALSE(fs->rename(u"D:\\a.txt"_s, to));
-    }
-    EXPECT_EQ(list(u"D:"_s).size(), 1u);
+// The file system names whatever a directory can hold: undo gives back a
+// name with a line break. Making such names is refused by the batches.
+TEST_F(PosixFileSystemTest, NamesWithControlCharactersCanBeGivenBack) {
     makeFile("zeile\n2", "Z");
     EXPECT_TRUE(fs->rename(u"D:\\zeile\n2"_s, u"D:\\zeile 2"_s));
     EXPECT_EQ(content("zeile 2"), "Z");
+    EXPECT_TRUE(fs->rename(u"D:\\zeile 2"_s, u"D:\\zeile\n2"_s));
+    EXPECT_EQ(content("zeile\n2"), "Z");
 }
 
 TEST_F(PosixFileSystemTest, RefusesNamesThatLeaveTheDirectory) {

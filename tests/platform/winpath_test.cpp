@@ -47,13 +47,11 @@ TEST(WinPath, ValidEntryNames) {
         {u"a/b"_s, false},
         {u"/"_s, false},
         {u"a"_s + QChar(0), false},
-        // Control characters: a pasted line break, a tab, escape, delete.
-        {u"a\nb"_s, false},
-        {u"a\rb"_s, false},
-        {u"\tab"_s, false},
-        {u"a\x1b[1m"_s, false},
-        {u"a"_s + QChar(31), false},
-        {u"a"_s + QChar(127), false},
+        // Control characters a directory can hold: undo gives them back
+        // (the batches never make such names).
+        {u"a\nb"_s, true},
+        {u"\tab"_s, true},
+        {u"a"_s + QChar(127), true},
         // The first printable characters and those beyond 127 stay allowed.
         {u" a~"_s, true},
         {u"\u00e4\u00a0x"_s, true},

@@ -1,0 +1,642 @@
+#include "batch/journal.h"
+
+#include "platform/namecodec.h"
+#include "platform/winpath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <map>
+#include <unordered_map>
+
+namespace nw {
+
+namespace {
+
+constexpr int kMaxListedPaths = 10;
+constexpr qsizetype kBlockBytes = 1 << 16;
+const QByteArray kMagic = QByteArrayLiteral("NAMWANDEL-JOURNAL 1");
+
+// Fields are separated by tabs; a byte below 32, DEL and "%" are written as
+// "%" and two hex digits, so every line stays one line and every name,
+// valid UTF-8 or not, comes back byte for byte.
+void appendField(QByteArray& out, const QByteArray& bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == 127 || c == '%') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+}
+
+void appendPath(QByteArray& out, QStringView path) {
+    thread_local QByteArray bytes;
+    if (!encodeName(path, bytes))
+        bytes = path.toUtf8();  // cannot happen for a path read from the disk
+    appendField(out, bytes);
+}
+
+void appendNumber(QByteArray& out, qint64 n) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, end - buf);
+}
+
+void appendNumber(QByteArray& out, quint64 n) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, end - buf);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<QByteArray> unescape(QByteArrayView field) {
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size())
+            return std::nullopt;
+        const int hi = hexValue(field[i + 1]);
+        const int lo = hexValue(field[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<QString> pathField(QByteArrayView field) {
+    if (!field.contains('%'))
+        return decodeName(field.data(), field.size());
+    const std::optional<QByteArray> bytes = unescape(field);
+    if (!bytes)
+        return std::nullopt;
+    return decodeName(*bytes);
+}
+
+template <typename T>
+T toNumber(QByteArrayView field, bool& ok) {
+    T value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    ok = ec == std::errc() && end == field.data() + field.size() && !field.isEmpty();
+    return value;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool appendMark(const QString& file, const char* mark) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // After a crash the last line may lack its end: start a line of its own.
+    const QByteArray line = '\n' + QByteArray(mark) + '\n';
+    const bool ok = writeAll(fd, line.constData(), line.size());
+    ::close(fd);
+    return ok;
+}
+
+// The last lines of a journal tell whether it is complete and undone.
+JournalInfo inspect(const QString& file) {
+    JournalInfo info;
+    info.file = file;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return info;
+    const qint64 size = f.size();
+    f.seek(std::max<qint64>(0, size - 64));
+    const QByteArray tail = '\n' + f.readAll();
+    info.undone = tail.endsWith("\nundone\n");
+    info.complete = tail.contains("\ncomplete\n");
+    return info;
+}
+
+QString kindName(BatchKind kind) {
+    switch (kind) {
+        case BatchKind::Numeric:
+            return QStringLiteral("numerisch");
+        case BatchKind::Alphabetic:
+            return QStringLiteral("alphabetisch");
+        case BatchKind::Modification:
+            return QStringLiteral("modifikation");
+        case BatchKind::FixedDate:
+            return QStringLiteral("datum");
+        case BatchKind::RandomDates:
+            return QStringLiteral("zufallsdatum");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString defaultJournalFolder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/namwandel");
+}
+
+QString journalWriteFailedMessage() {
+    return QStringLiteral(
+        "Journal für \"Rückgängig\" kann nicht geschrieben werden, nichts wurde geändert!");
+}
+
+JournalStore::JournalStore(QString folder, int keep) : folder_(std::move(folder)), keep_(keep) {}
+
+std::vector<JournalInfo> JournalStore::list() const {
+    QDir dir(folder_);
+    QStringList names = dir.entryList({QStringLiteral("journal-*.txt")}, QDir::Files, QDir::Name);
+    std::reverse(names.begin(), names.end());
+    std::vector<JournalInfo> out;
+    for (const QString& n : names)
+        out.push_back(inspect(dir.filePath(n)));
+    return out;
+}
+
+std::optional<JournalInfo> JournalStore::nextUndo() const {
+    for (const JournalInfo& j : list()) {
+        if (!j.undone)
+            return j;
+    }
+    return std::nullopt;
+}
+
+bool JournalStore::lastBatchUnfinished() const {
+    const std::optional<JournalInfo> j = nextUndo();
+    return j && !j->complete;
+}
+
+void JournalStore::prune() const {
+    const std::vector<JournalInfo> all = list();
+    for (size_t i = size_t(std::max(keep_, 0)); i < all.size(); ++i)
+        QFile::remove(all[i].file);
+}
+
+JournalWriter::JournalWriter(const JournalStore& store) : store_(store) {}
+
+JournalWriter::~JournalWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
+    message.clear();
+    int records = 0;
+    QByteArray text;
+    text.reserve(qsizetype(plan.steps.size()) * 48 + 64);
+    text += kMagic + '\n';
+    text += "batch\t" + kindName(plan.kind).toUtf8() + '\t';
+    appendNumber(text, qint64(plan.steps.size()));
+    text += '\n';
+    // A folder line, then the entries of that folder by name: half the
+    // bytes to write and flush, for a folder of many entries.
+    QStringView folder;
+    for (int row = 0; row < int(plan.steps.size()); ++row) {
+        const PlanStep& s = plan.steps[row];
+        // Dates: the run sets only the times planned as fine.
+        if (plan.isDates() ? s.cls != StepClass::Ok || !s.hasOldTime : isSkippedByRun(s.cls))
+            continue;
+        const QStringView dir = directoryPartView(s.oldPath);
+        if (dir != folder || folder.isNull()) {
+            folder = dir;
+            text += "D\t";
+            appendPath(text, dir);
+            text += '\n';
+        }
+        if (plan.isDates()) {
+            text += "T\t";
+            appendNumber(text, qint64(row));
+            text += '\t';
+            appendNumber(text, s.oldTime);
+            text += '\t';
+            appendNumber(text, s.newTime);
+            text += '\t';
+            appendPath(text, QStringView(s.oldPath).mid(dir.size()));
+        } else {
+            text += "R\t";
+            appendNumber(text, qint64(row));
+            text += '\t';
+            appendNumber(text, s.id);
+            text += '\t';
+            appendPath(text, QStringView(s.oldPath).mid(dir.size()));
+            text += '\t';
+            // A new path outside the folder is no name: keep it whole.
+            appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
+                                                       : QStringView(s.newPath));
+        }
+        text += '\n';
+        ++records;
+    }
+    text += "plan-end\n";
+    // A batch that can change nothing leaves no journal: undo would have
+    // nothing to take back and would hide the batch before.
+    if (records == 0)
+        return true;
+
+    message = journalWriteFailedMessage();
+    const bool existed = QDir(store_.folder()).exists();
+    if (!QDir().mkpath(store_.folder()))
+        return false;
+    const QByteArray stateFolder = QFile::encodeName(store_.folder());
+    if (!existed && !syncFolder(QFile::encodeName(QFileInfo(store_.folder()).absolutePath())))
+        return false;
+    // Names sort in the order the journals were made.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 0; n < 1000 && fd_ < 0; ++n) {
+        file_ = store_.folder() +
+                QStringLiteral("/journal-%1-%2.txt").arg(stamp).arg(n, 3, 10, QLatin1Char('0'));
+        fd_ = ::open(QFile::encodeName(file_).constData(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd_ < 0)
+        return false;
+    const bool ok = writeAll(fd_, text.constData(), text.size()) && ::fsync(fd_) == 0 &&
+                    syncFolder(stateFolder);
+    if (!ok) {
+        ::close(fd_);
+        fd_ = -1;
+        QFile::remove(file_);
+        return false;
+    }
+    store_.prune();
+    message.clear();
+    return true;
+}
+
+void JournalWriter::outcome(int row, StepOutcome outcome) {
+    if (fd_ < 0 || outcome == StepOutcome::NotRun)
+        return;
+    block_ += "O\t" + QByteArray::number(row) + (outcome == StepOutcome::Done ? "\td\n" : "\tf\n");
+    if (block_.size() >= kBlockBytes)
+        flushBlock();
+}
+
+void JournalWriter::parked(int row, const QString& tempName) {
+    if (fd_ < 0)
+        return;
+    block_ += "P\t" + QByteArray::number(row) + '\t';
+    appendPath(block_, tempName.isEmpty() ? QStringLiteral("-") : tempName);
+    block_ += '\n';
+}
+
+// Written without a flush to disk: undo looks at the disk, not at these.
+void JournalWriter::flushBlock() {
+    if (!block_.isEmpty() && writeAll(fd_, block_.constData(), block_.size()))
+        block_.clear();
+}
+
+void JournalWriter::finish() {
+    if (fd_ < 0)
+        return;
+    // No flush to disk for the mark either: forcing it out would force out
+    // every rename of the batch with it. Lost in a crash, the batch merely
+    // looks unfinished, and its undo finds the entries where they are.
+    block_ += "complete\n";
+    flushBlock();
+    ::close(fd_);
+    fd_ = -1;
+}
+
+BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                         const JournalStore& store, bool resolveChains) {
+    JournalWriter writer(store);
+    ExecuteOptions options;
+    options.resolveChains = resolveChains;
+    options.observer = &writer;
+    return executePlan(fs, plan, reporter, options);
+}
+
+namespace {
+
+struct RenameRecord {
+    quint64 id = 0;
+    QString oldPath;
+    QString newPath;
+};
+
+struct TimeRecord {
+    qint64 oldTime = 0;
+    qint64 newTime = 0;
+    QString path;
+};
+
+struct JournalContent {
+    std::vector<RenameRecord> renames;
+    std::vector<TimeRecord> times;
+};
+
+// Reads what the plan said; a line cut short by a crash ends the reading.
+std::optional<JournalContent> readJournal(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = f.readAll();
+    JournalContent content;
+    QString folder;  // of the lines that follow
+    qsizetype pos = 0;
+    bool first = true;
+    while (pos < all.size()) {
+        const qsizetype end = all.indexOf('\n', pos);
+        if (end < 0)
+            break;  // no line end: the rest was never written completely
+        const QByteArray line = QByteArray::fromRawData(all.constData() + pos, end - pos);
+        pos = end + 1;
+        if (first) {
+            if (line != kMagic)
+                return std::nullopt;
+            first = false;
+            continue;
+        }
+        if (line == "plan-end")
+            break;
+        QByteArrayView fields[6];
+        qsizetype nFields = 0;
+        for (qsizetype start = 0; nFields < 6;) {
+            const qsizetype tab = line.indexOf('\t', start);
+            const qsizetype stop = tab < 0 ? line.size() : tab;
+            fields[nFields++] = QByteArrayView(line.constData() + start, stop - start);
+            if (tab < 0)
+                break;
+            start = tab + 1;
+        }
+        if (nFields == 2 && fields[0] == "D") {
+            const auto dir = pathField(fields[1]);
+            folder = dir ? *dir : QString();
+        } else if (nFields == 5 && fields[0] == "R") {
+            RenameRecord r;
+            bool ok = false;
+            r.id = toNumber<quint64>(fields[2], ok);
+            const auto from = pathField(fields[3]);
+            const auto to = pathField(fields[4]);
+            if (ok && from && to && !folder.isEmpty()) {
+                r.oldPath = folder + *from;
+                r.newPath = to->contains(u'\\') ? *to : folder + *to;
+                content.renames.push_back(std::move(r));
+            }
+        } else if (nFields == 5 && fields[0] == "T") {
+            TimeRecord t;
+            bool ok1 = false;
+            bool ok2 = false;
+            t.oldTime = toNumber<qint64>(fields[2], ok1);
+            t.newTime = toNumber<qint64>(fields[3], ok2);
+            const auto path = pathField(fields[4]);
+            if (ok1 && ok2 && path && !folder.isEmpty()) {
+                t.path = folder + *path;
+                content.times.push_back(std::move(t));
+            }
+        }
+    }
+    if (first)
+        return std::nullopt;
+    return content;
+}
+
+// Keeps the gauge, collects the failures instead of a box for each.
+class CollectingReporter : public BatchReporter {
+  public:
+    explicit CollectingReporter(BatchReporter& inner) : inner_(inner) {}
+    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
+    void setProgressPosition(int position) override { inner_.setProgressPosition(position); }
+    void renameFailed(const QString& oldPath) override { failed << oldPath; }
+    void setCountText(const QString&) override {}
+    QStringList failed;
+
+  private:
+    BatchReporter& inner_;
+};
+
+// Where each entry of the batch is now, from one read of each folder.
+class DiskView {
+  public:
+    explicit DiskView(FileSystem& fs) : fs_(fs) {}
+
+    struct Folder {
+        bool readable = false;
+        std::vector<NamedEntry> names;
+        std::unordered_multimap<quint64, quint32> byId;  // id -> index in names
+        std::optional<QSet<QString>> nameSet;            // built when first asked
+
+        bool contains(const QString& name) {
+            if (!nameSet) {
+                nameSet.emplace();
+                nameSet->reserve(qsizetype(names.size()));
+                for (const NamedEntry& e : names)
+                    nameSet->insert(e.name);
+            }
+            return nameSet->contains(name);
+        }
+    };
+
+    // Hands the names read to the classification, which would read them again.
+    FolderNames takeNames() {
+        FolderNames out;
+        for (auto& [dir, f] : folders_) {
+            if (f.readable)
+                out.emplace(dir, std::move(f.names));
+        }
+        folders_.clear();
+        last_ = nullptr;
+        return out;
+    }
+
+    Folder& folder(QStringView dir) {
+        if (last_ && lastDir_ == dir)
+            return *last_;
+        const QString key = dir.toString();
+        auto it = folders_.find(key);
+        if (it == folders_.end()) {
+            it = folders_.emplace(key, Folder{}).first;
+            Folder& f = it->second;
+            if (auto names = fs_.readNames(key)) {
+                f.readable = true;
+                f.names = std::move(*names);
+                f.byId.reserve(f.names.size());
+                for (quint32 i = 0; i < f.names.size(); ++i)
+                    f.byId.emplace(f.names[i].id, i);
+            }
+        }
+        lastDir_ = key;
+        last_ = &it->second;
+        return *last_;
+    }
+
+  private:
+    FileSystem& fs_;
+    std::map<QString, Folder> folders_;
+    QString lastDir_;
+    Folder* last_ = nullptr;
+};
+
+}  // namespace
+
+UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
+    UndoResult result;
+    const std::optional<JournalContent> content = readJournal(journalFile);
+    if (!content) {
+        result.nothingToUndo = true;
+        return result;
+    }
+    result.entries = int(content->renames.size() + content->times.size());
+    QStringList notRestored;
+
+    if (!content->renames.empty()) {
+        // Decide from the disk where each entry is: by its identity when the
+        // plan knew it (so chains, swaps and temporary names are followed),
+        // by its two names otherwise.
+        DiskView disk(fs);
+        BatchPlan plan;
+        plan.kind = BatchKind::Modification;
+        plan.reverseWalk = true;
+        plan.restoresNames = true;
+        plan.steps.reserve(content->renames.size());
+        const QString tempPrefix = chainTempPrefix();
+        for (const RenameRecord& r : content->renames) {
+            const QStringView dir = directoryPartView(r.oldPath);
+            const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
+            const QStringView newName = QStringView(r.newPath).mid(dir.size());
+            DiskView::Folder& f = disk.folder(dir);
+            QString now;
+            if (!f.readable) {
+                now = r.newPath;  // cannot look: try the way back
+            } else if (r.id != 0) {
+                // Where the batch put it: its new name, or a chain's
+                // temporary name. Under any other name the number belongs to
+                // another file now (numbers are reused).
+                bool atOld = false;
+                const QString* found = nullptr;
+                for (auto [i, end] = f.byId.equal_range(r.id); i != end; ++i) {
+                    const QString& name = f.names[i->second].name;
+                    if (name == oldName)
+                        atOld = true;
+                    else if (name == newName || name.startsWith(tempPrefix))
+                        found = &name;
+                }
+                if (atOld)
+                    continue;  // never renamed, or back already
+                if (!found) {
+                    notRestored << r.oldPath;
+                    continue;
+                }
+                now = *found == newName ? r.newPath : dir.toString() + *found;
+            } else if (f.contains(oldName.toString())) {
+                continue;
+            } else if (f.contains(newName.toString())) {
+                now = r.newPath;
+            } else {
+                notRestored << r.oldPath;
+                continue;
+            }
+            PlanStep s;
+            s.oldPath = now;
+            s.newPath = r.oldPath;
+            plan.steps.push_back(std::move(s));
+        }
+        FolderNames known = disk.takeNames();
+        classifyRenames(fs, plan, {}, &known);
+        CollectingReporter collect(reporter);
+        ExecuteOptions options;
+        options.resolveChains = true;
+        const BatchResult r = executePlan(fs, plan, collect, options);
+        result.restored += r.renamed;
+        // Report the entries by the names the user gave them before.
+        QHash<QString, QString> originalOf;
+        for (const PlanStep& s : plan.steps)
+            originalOf.insert(s.oldPath, s.newPath);
+        for (const QString& p : collect.failed)
+            notRestored << originalOf.value(p, p);
+    }
+
+    if (!content->times.empty()) {
+        const int count = int(content->times.size());
+        reporter.setProgressMaximum(count - 1);
+        for (int i = count - 1; i >= 0; --i) {
+            reporter.setProgressPosition(count - 1 - i);
+            const TimeRecord& t = content->times[size_t(i)];
+            const std::optional<EntryState> state = fs.entryState(t.path);
+            if (state && state->lastWriteMsecs == t.oldTime)
+                continue;  // never set, or back already
+            if (state && state->lastWriteMsecs == t.newTime &&
+                fs.setLastWriteTime(t.path, t.oldTime)) {
+                ++result.restored;
+                continue;
+            }
+            notRestored << t.path;
+        }
+    }
+
+    result.notRestored = int(notRestored.size());
+    result.notRestoredPaths = notRestored;
+    if (!notRestored.isEmpty()) {
+        result.message = QStringLiteral("%1 von %2 Einträgen konnten nicht zurückgesetzt werden:")
+                             .arg(notRestored.size())
+                             .arg(result.entries);
+        for (int i = 0; i < notRestored.size() && i < kMaxListedPaths; ++i)
+            result.message += u'\n' + notRestored[i];
+        if (notRestored.size() > kMaxListedPaths)
+            result.message += QStringLiteral("\n…");
+    }
+    appendMark(journalFile, "undone");
+    return result;
+}
+
+UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter) {
+    const std::optional<JournalInfo> j = store.nextUndo();
+    if (!j) {
+        UndoResult r;
+        r.nothingToUndo = true;
+        return r;
+    }
+    return undoJournal(fs, j->file, reporter);
+}
+
+}  // namespace nw

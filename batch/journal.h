@@ -1,0 +1,110 @@
+#pragma once
+// The journal of a batch and its undo.
+//
+// Before a batch changes anything, its plan is written to a journal file in
+// the user's state folder and flushed to disk once (the file and the
+// folder). While it runs, the outcome of each entry is appended in blocks;
+// at its end the journal gets its complete mark. Undo never trusts the
+// outcomes alone: it looks at the disk (one read per folder) to see where
+// each entry is, so a journal whose tail was lost in a crash still takes
+// back everything the batch did. The text form is described in
+// docs/journal.md.
+#include "batch/execute.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace nw {
+
+// $XDG_STATE_HOME/namwandel, or ~/.local/state/namwandel when that is unset
+// or not absolute.
+QString defaultJournalFolder();
+
+struct JournalInfo {
+    QString file;  // full host path of the journal
+    bool complete = false;
+    bool undone = false;
+};
+
+// The journals of one folder; the newest `keep` are kept.
+class JournalStore {
+  public:
+    explicit JournalStore(QString folder = defaultJournalFolder(), int keep = 20);
+
+    const QString& folder() const { return folder_; }
+    int keep() const { return keep_; }
+
+    // Newest first.
+    std::vector<JournalInfo> list() const;
+    // The newest journal not yet undone: what "undo" takes back next.
+    std::optional<JournalInfo> nextUndo() const;
+    // True when that journal never got its complete mark: the program ended
+    // in the middle of the batch (offer its undo at start).
+    bool lastBatchUnfinished() const;
+
+    // Removes all but the newest `keep` journals.
+    void prune() const;
+
+  private:
+    QString folder_;
+    int keep_;
+};
+
+// Writes the journal of one run: pass it as ExecuteOptions::observer. When
+// the journal cannot be written, begin() refuses and the batch changes
+// nothing; the message is meant for status panel 0.
+class JournalWriter : public RunObserver {
+  public:
+    explicit JournalWriter(const JournalStore& store);
+    ~JournalWriter() override;
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    bool begin(const BatchPlan& plan, QString& message) override;
+    void outcome(int row, StepOutcome outcome) override;
+    void parked(int row, const QString& tempName) override;
+    void finish() override;
+
+    const QString& file() const { return file_; }
+
+  private:
+    void flushBlock();
+
+    const JournalStore& store_;
+    QString file_;
+    int fd_ = -1;
+    QByteArray block_;
+};
+
+// The message when the journal cannot be written.
+QString journalWriteFailedMessage();
+
+struct UndoResult {
+    bool nothingToUndo = false;
+    int entries = 0;      // entries the batch meant to change
+    int restored = 0;     // taken back now
+    int notRestored = 0;  // could not be taken back
+    QStringList notRestoredPaths;
+    // Empty when everything went back; otherwise "N von M Einträgen konnten
+    // nicht zurückgesetzt werden:" and the first paths, one per line.
+    QString message;
+};
+
+// Takes back the batch of one journal: renames in reverse order through the
+// no-replace rename (chains and swaps resolved), last-write times back to
+// their old values. The reporter sees the gauge only; entries that cannot
+// be taken back are collected into the message, never reported one by one.
+// The journal is then marked undone.
+UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter);
+
+// Takes back store.nextUndo(); nothingToUndo when there is none.
+UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter);
+
+// One batch: plan written and flushed, then run with chains resolved as
+// asked. A journal that cannot be written stops it before any change.
+BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                         const JournalStore& store, bool resolveChains);
+
+}  // namespace nw

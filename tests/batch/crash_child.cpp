@@ -1,0 +1,57 @@
+// Runs one journaled batch over a folder and kills itself with SIGKILL after
+// a given number of renames, as a crash in the middle of a batch would.
+// Usage: journal_crash_child FOLDER JOURNALFOLDER RENAMES-BEFORE-KILL
+#include "batch/journal.h"
+#include "platform/posixfilesystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+class KillingFs : public nw::PosixFileSystem {
+  public:
+    KillingFs(nw::DriveTable table, int killAfter)
+        : PosixFileSystem(std::move(table)), left_(killAfter) {}
+    bool rename(const QString& from, const QString& to) override {
+        if (left_-- == 0)
+            std::raise(SIGKILL);
+        return PosixFileSystem::rename(from, to);
+    }
+
+  private:
+    int left_;
+};
+
+class Quiet : public nw::BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override {}
+    void setCountText(const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FOLDER JOURNALFOLDER RENAMES\n", argv[0]);
+        return 2;
+    }
+    const QByteArray root = argv[1];
+    KillingFs fs(nw::DriveTable({{u'D', nw::DriveType::Fixed, root}}), std::atoi(argv[3]));
+    QStringList names = QDir(QFile::decodeName(root)).entryList(QDir::Files, QDir::Name);
+    QStringList entries;
+    for (const QString& n : names)
+        entries << QStringLiteral("D:\\") + n;
+    // Renumbered by +1: one long chain, every rename waits for the next.
+    const nw::BatchPlan plan = nw::planNumeric(fs, entries, {"00002", "", ""});
+    nw::JournalStore store(QString::fromLocal8Bit(argv[2]));
+    Quiet quiet;
+    nw::runJournaled(fs, plan, quiet, store, true);
+    return 0;
+}

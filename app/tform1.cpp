@@ -16,6 +16,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     fileList_ = new FileList(*services_.fs, services_.locale, this);
     buildControls();
     setupPreview();
+    setupUndo();
     // The file list starts out on the directory the program was started in.
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();

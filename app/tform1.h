@@ -5,6 +5,7 @@
 #include "app/gauge.h"
 #include "app/previewmodel.h"
 #include "app/statusbar.h"
+#include "batch/journal.h"
 #include "batch/modifications.h"
 #include "batch/reporter.h"
 #include "platform/clock.h"
@@ -25,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -43,6 +45,10 @@ struct Services {
     // Batch previews are computed on a worker thread; only for a file
     // system that may be read from another thread than the window's.
     bool previewOffThread = false;
+    // Where batches are journaled for undo; none: no journal, no undo.
+    const JournalStore* journal = nullptr;
+    // Where the options are remembered across starts; none: not remembered.
+    QSettings* settings = nullptr;
 };
 
 class TForm1 : public QMainWindow {
@@ -99,6 +105,12 @@ class TForm1 : public QMainWindow {
     void verstecktedateienanzeigenClick();
     void AlleUnterverzeichnissemarkieren1Click();
     void AlleDateieninallenUnterverzeichnissenmarkieren1Click();
+    // Takes back the latest batch not yet taken back.
+    void LetzteAktionrueckgaengigmachen1Click();
+    void Umbenennungskettenaufloesen1Click();
+    // At start: a batch the program never finished is offered for undo.
+    void offerUnfinishedUndo();
+    bool resolveChains() const;
     qint64 FoundFileCount = 0;
 
     SelectionList& selection() { return *selection_; }
@@ -165,6 +177,8 @@ class TForm1 : public QMainWindow {
     QAction* DateiundVerzeichnisstrukturinZwischenablagekopieren1 = nullptr;
     QAction* Datei1 = nullptr;
     QAction* Action1 = nullptr;
+    QAction* Umbenennungskettenaufloesen1 = nullptr;
+    QAction* LetzteAktionrueckgaengigmachen1 = nullptr;
     // The last directory listing, as it went to the clipboard.
     QString Memo1;
 
@@ -199,6 +213,11 @@ class TForm1 : public QMainWindow {
     // The preview column: what the plan of the present tab and settings
     // would do to every selected entry.
     void setupPreview();
+    void setupUndo();
+    void updateUndoAction();
+    // Runs a batch plan: journaled where a journal is kept, chains resolved
+    // as the option says. False when it stopped (the message is shown).
+    bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
     void schedulePreview();
     void startPreview();
     QStandardItemModel* treeModel_ = nullptr;

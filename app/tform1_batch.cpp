@@ -5,6 +5,7 @@
 #include "app/texts.h"
 #include "batch/dates.h"
 #include "batch/modifications.h"
+#include "batch/plan.h"
 #include "batch/sequential.h"
 #include "platform/clock.h"
 #include "selection/fileselection.h"
@@ -108,7 +109,7 @@ bool TForm1::finishBatch(const BatchResult& result) {
 bool TForm1::RenameNumeric() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    return finishBatch(renameNumeric(*services_.fs, selectionEntries(), settings, reporter));
+    return runPlan(planNumeric(*services_.fs, selectionEntries(), settings), reporter);
 }
 
 QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
@@ -120,15 +121,15 @@ QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
 
 bool TForm1::ApplyFixedDate() {
     Reporter reporter(*this);
-    return finishBatch(
-        applyFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(), reporter));
+    return runPlan(planFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date()),
+                   reporter);
 }
 
 bool TForm1::ApplyRandomDates() {
     Reporter reporter(*this);
-    return finishBatch(applyRandomDates(*services_.fs, selectionEntries(),
-                                        pickerValue(DateTimePicker2), pickerValue(DateTimePicker3),
-                                        random_, reporter));
+    return runPlan(planRandomDates(*services_.fs, selectionEntries(), pickerValue(DateTimePicker2),
+                                   pickerValue(DateTimePicker3), random_),
+                   reporter);
 }
 
 void TForm1::radiobutton2Click() {
@@ -167,20 +168,19 @@ bool TForm1::ApplyNameModification() {
     Reporter reporter(*this);
     // Random names reseed the generator from the time of day when they start.
     const quint32 seed = millisecondsSinceMidnightUtc(services_.clock->now());
-    return finishBatch(applyNameModification(*services_.fs, selectionEntries(),
-                                             modificationSettings(), random_, seed,
-                                             LocaleFormats(services_.locale), reporter));
+    return runPlan(planNameModification(*services_.fs, selectionEntries(), modificationSettings(),
+                                        random_, seed, LocaleFormats(services_.locale)),
+                   reporter);
 }
 
 bool TForm1::RenameAlphabetic() {
     Reporter reporter(*this);
-    NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    const BatchResult result =
-        renameAlphabetic(*services_.fs, selectionEntries(), settings, reporter);
+    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+    const BatchPlan plan = planAlphabetic(*services_.fs, selectionEntries(), settings);
     // The example field holds the counter after the last entry, so a second
     // run continues the sequence.
-    beispiel->setText(settings.example);
-    return finishBatch(result);
+    beispiel->setText(plan.exampleAfter);
+    return runPlan(plan, reporter);
 }
 
 }  // namespace nw

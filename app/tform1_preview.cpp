@@ -111,7 +111,7 @@ void TForm1::startPreview() {
     }
     const auto show = [this, generation](BatchPlan plan) {
         if (generation == previewGeneration_ && !plan.cancelled) {
-            preview_->setPlan(std::make_shared<const BatchPlan>(std::move(plan)), false);
+            preview_->setPlan(std::make_shared<const BatchPlan>(std::move(plan)), resolveChains());
         }
     };
     const PlanOptions options{previewStop_.get_token()};

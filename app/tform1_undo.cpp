@@ -1,0 +1,120 @@
+// The safety net around the batches: every batch journaled before it acts,
+// undo of the latest ones, also after a crash, and the option that resolves
+// rename chains within a batch.
+#include "app/tform1.h"
+
+#include "app/texts.h"
+
+#include <QKeySequence>
+#include <QMessageBox>
+
+namespace nw {
+
+namespace {
+
+const QString kResolveChainsKey = QStringLiteral("Umbenennungsketten");
+
+}  // namespace
+
+void TForm1::setupUndo() {
+    Umbenennungskettenaufloesen1 =
+        Einstellunge1->addAction(QStringLiteral("Umbenennungsketten aufl\u00f6sen"));
+    Umbenennungskettenaufloesen1->setCheckable(true);
+    Umbenennungskettenaufloesen1->setChecked(
+        services_.settings == nullptr ||
+        services_.settings->value(kResolveChainsKey, true).toBool());
+    connect(Umbenennungskettenaufloesen1, &QAction::triggered, this,
+            &TForm1::Umbenennungskettenaufloesen1Click);
+
+    Extras1->addSeparator();
+    LetzteAktionrueckgaengigmachen1 =
+        Extras1->addAction(QStringLiteral("Letzte Aktion r\u00fcckg\u00e4ngig machen"));
+    LetzteAktionrueckgaengigmachen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(LetzteAktionrueckgaengigmachen1, &QAction::triggered, this,
+            &TForm1::LetzteAktionrueckgaengigmachen1Click);
+    updateUndoAction();
+}
+
+bool TForm1::resolveChains() const {
+    return Umbenennungskettenaufloesen1->isChecked();
+}
+
+void TForm1::Umbenennungskettenaufloesen1Click() {
+    if (services_.settings != nullptr) {
+        services_.settings->setValue(kResolveChainsKey, resolveChains());
+    }
+    schedulePreview();
+}
+
+void TForm1::updateUndoAction() {
+    LetzteAktionrueckgaengigmachen1->setEnabled(services_.journal != nullptr &&
+                                                services_.journal->nextUndo().has_value());
+}
+
+bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
+    BatchResult result;
+    if (services_.journal != nullptr) {
+        result = runJournaled(*services_.fs, plan, reporter, *services_.journal, resolveChains());
+        services_.journal->prune();
+        updateUndoAction();
+    } else {
+        ExecuteOptions options;
+        options.resolveChains = resolveChains();
+        result = executePlan(*services_.fs, plan, reporter, options);
+    }
+    if (result.stopped && result.message == journalWriteFailedMessage()) {
+        // Refused before anything changed: a status, not an error box.
+        sbar->setPanelText(0, result.message);
+        return false;
+    }
+    return finishBatch(result);
+}
+
+void TForm1::LetzteAktionrueckgaengigmachen1Click() {
+    if (services_.journal == nullptr) {
+        return;
+    }
+    sbar->setPanelText(0, QString());
+    // The gauge shows the undo as it shows a batch.
+    class UndoReporter : public BatchReporter {
+      public:
+        explicit UndoReporter(Gauge& gauge) : gauge_(gauge) {}
+        void setProgressMaximum(int maximum) override { gauge_.setMaximum(maximum); }
+        void setProgressPosition(int position) override { gauge_.setPosition(position); }
+        void renameFailed(const QString&) override {}
+        void setCountText(const QString&) override {}
+
+      private:
+        Gauge& gauge_;
+    } reporter(*Gauge1);
+    const UndoResult result = undoLatest(*services_.fs, *services_.journal, reporter);
+    updateUndoAction();
+    if (result.nothingToUndo) {
+        sbar->setPanelText(0, QStringLiteral("Nichts r\u00fcckg\u00e4ngig zu machen!"));
+        return;
+    }
+    if (!result.message.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, texts::kAppTitle, result.message, QMessageBox::Ok,
+                        this);
+        box.exec();
+    } else {
+        sbar->setPanelText(
+            0, QStringLiteral("%1 Eintr\u00e4ge zur\u00fcckgesetzt.").arg(result.restored));
+    }
+    finalReset();
+}
+
+void TForm1::offerUnfinishedUndo() {
+    if (services_.journal == nullptr || !services_.journal->lastBatchUnfinished()) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, texts::kAppTitle,
+                    QStringLiteral("Die letzte Aktion wurde nicht beendet. R\u00fcckg\u00e4ngig "
+                                   "machen?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() == QMessageBox::Yes) {
+        LetzteAktionrueckgaengigmachen1Click();
+    }
+}
+
+}  // namespace nw

@@ -187,6 +187,7 @@ TEST_P(Journal, UnwritableJournalStopsBeforeAnyChange) {
     const BatchResult r =
         runJournaled(w.fs(), planNumeric(w.fs(), entries, {"1", "n", ""}), reporter, blocked, true);
     EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.journalRefused);
     EXPECT_EQ(r.message, journalWriteFailedMessage());
     EXPECT_EQ(w.names(), QStringList{"a"});
     EXPECT_TRUE(reporter.positions.empty());

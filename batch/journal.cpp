@@ -316,7 +316,9 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
 void JournalWriter::outcome(int row, StepOutcome outcome) {
     if (fd_ < 0 || outcome == StepOutcome::NotRun)
         return;
-    block_ += "O\t" + QByteArray::number(row) + (outcome == StepOutcome::Done ? "\td\n" : "\tf\n");
+    block_ += "O\t";
+    appendNumber(block_, qint64(row));
+    block_ += outcome == StepOutcome::Done ? "\td\n" : "\tf\n";
     if (block_.size() >= kBlockBytes)
         flushBlock();
 }

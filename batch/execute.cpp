@@ -51,6 +51,7 @@ class Executor {
             QString message;
             if (!options_.observer->begin(plan_, message)) {
                 result_.stopped = true;
+                result_.journalRefused = true;
                 result_.message = message;
                 return result_;
             }

@@ -238,7 +238,10 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
     // A folder line, then the entries of that folder by name: half the
     // bytes to write and flush, for a folder of many entries.
     QStringView folder;
-    for (int row = 0; row < int(plan.steps.size()); ++row) {
+    // In walk order, so that undo, going backwards, meets a directory
+    // before the entries the batch renamed inside it first.
+    for (int pos = 0; pos < int(plan.steps.size()); ++pos) {
+        const int row = plan.rowAt(pos);
         const PlanStep& s = plan.steps[row];
         // Dates: the run sets only the times planned as fine.
         if (plan.isDates() ? s.cls != StepClass::Ok || !s.hasOldTime : isSkippedByRun(s.cls))
@@ -316,7 +319,9 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
 void JournalWriter::outcome(int row, StepOutcome outcome) {
     if (fd_ < 0 || outcome == StepOutcome::NotRun)
         return;
-    block_ += "O\t" + QByteArray::number(row) + (outcome == StepOutcome::Done ? "\td\n" : "\tf\n");
+    block_ += "O\t";
+    appendNumber(block_, qint64(row));
+    block_ += outcome == StepOutcome::Done ? "\td\n" : "\tf\n";
     if (block_.size() >= kBlockBytes)
         flushBlock();
 }
@@ -592,8 +597,15 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         QHash<QString, QString> originalOf;
         for (const PlanStep& s : plan.steps)
             originalOf.insert(s.oldPath, s.newPath);
-        for (const QString& p : collect.failed)
-            notRestored << originalOf.value(p, p);
+        // A way back tried blind (its folder could not be read, say while
+        // the directory above was renamed) may fail for an entry the batch
+        // never moved: it is then under its old name, and nothing is lost.
+        for (const QString& p : collect.failed) {
+            const QString original = originalOf.value(p, p);
+            if (fs.entryState(original) && !fs.entryState(p))
+                continue;
+            notRestored << original;
+        }
     }
 
     if (!content->times.empty()) {

@@ -24,6 +24,9 @@ struct BatchResult {
     QString message;
     int renamed = 0;
     int failed = 0;
+    // The journal could not be written: nothing was changed, and message
+    // belongs into the status bar rather than an error box.
+    bool journalRefused = false;
 };
 
 // The text of the box that reports a failed rename.

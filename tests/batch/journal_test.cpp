@@ -133,6 +133,28 @@ TEST_P(Journal, UndoAfterForeignChanges) {
     EXPECT_TRUE(reporter.failures.isEmpty()) << "no box per entry";
 }
 
+// Entries inside a selected directory: the walk that renames the entries
+// first, and the one in which they fail because their directory went first.
+TEST_P(Journal, UndoInsideRenamedDirectories) {
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replace, last to first" : "numeric, first to last");
+        World w(GetParam());
+        w.dir(u("dd"));
+        const QStringList entries = {World::path(u("dd")), w.file(u("dd\\dd.txt"), 1)};
+        Random random;
+        const BatchPlan plan =
+            replace ? planNameModification(w.fs(), entries, {u("Ausdruck ersetzen"), "dd", "e"},
+                                           random, 1, german())
+                    : planNumeric(w.fs(), entries, {"1", "x", ""});
+        RecordingReporter reporter;
+        runJournaled(w.fs(), plan, reporter, store, true);
+        ASSERT_FALSE(w.exists(u("dd")));
+        const UndoResult undo = undoLatest(w.fs(), store, reporter);
+        EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+        EXPECT_EQ(w.tags(u("dd")), (std::map<QString, int>{{"dd.txt", 1}}));
+    }
+}
+
 // A time changed again by another program is not overwritten by undo.
 TEST_P(Journal, UndoLeavesTimesChangedSince) {
     World w(GetParam());
@@ -187,6 +209,7 @@ TEST_P(Journal, UnwritableJournalStopsBeforeAnyChange) {
     const BatchResult r =
         runJournaled(w.fs(), planNumeric(w.fs(), entries, {"1", "n", ""}), reporter, blocked, true);
     EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.journalRefused);
     EXPECT_EQ(r.message, journalWriteFailedMessage());
     EXPECT_EQ(w.names(), QStringList{"a"});
     EXPECT_TRUE(reporter.positions.empty());

@@ -62,7 +62,7 @@ bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
         options.resolveChains = resolveChains();
         result = executePlan(*services_.fs, plan, reporter, options);
     }
-    if (result.stopped && result.message == journalWriteFailedMessage()) {
+    if (result.journalRefused) {
         // Refused before anything changed: a status, not an error box.
         sbar->setPanelText(0, result.message);
         return false;

@@ -30,14 +30,19 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
     }
-    EXPECT_EQ(items, (QStringList{"Versteckte Dateien anzeigen", "Verzeichnisse anzeigen",
-                                  "Alle Unterverzeichnisse markieren",
-                                  "Alle Dateien in allen Unterverzeichnissen markieren", "-",
-                                  "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit "
-                                  "Dateinamenserweiterung)",
-                                  "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
-                                  "Dateinamenserweiterung)"}));
+    EXPECT_EQ(items,
+              (QStringList{"Versteckte Dateien anzeigen", "Verzeichnisse anzeigen",
+                           "Umbenennungsketten auflösen", "Alle Unterverzeichnisse markieren",
+                           "Alle Dateien in allen Unterverzeichnissen markieren", "-",
+                           "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit "
+                           "Dateinamenserweiterung)",
+                           "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
+                           "Dateinamenserweiterung)",
+                           "-", "Letzte Aktion rückgängig machen"}));
     EXPECT_FALSE(f.verstecktedateienanzeigen->isChecked());
+    EXPECT_TRUE(f.Umbenennungskettenaufloesen1->isChecked());
+    EXPECT_EQ(f.LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());  // no journal here
     EXPECT_FALSE(f.verzeichnisseanzeigen->isChecked());
     EXPECT_EQ(f.DateiundVerzeichnisstrukturinZwischenablagekopieren1->shortcut(),
               QKeySequence(Qt::Key_F2));

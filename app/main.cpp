@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -82,7 +84,11 @@ int main(int argc, char* argv[]) {
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
 
     nw::Clock clock;
-    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system(), true});
+    // Options are remembered in the user's settings; every batch is
+    // journaled in the user's state folder so that it can be taken back.
+    QSettings settings(QStringLiteral("namwandel"), QStringLiteral("namwandel"));
+    const nw::JournalStore journal;
+    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system(), true, &journal, &settings});
     // The window opens centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = form.frameGeometry();
@@ -96,5 +102,8 @@ int main(int argc, char* argv[]) {
     if (const char* path = std::getenv("NAMWANDEL_STATE_DUMP"); path != nullptr && *path != 0) {
         dump = std::make_unique<nw::StateDump>(form, QString::fromLocal8Bit(path));
     }
+    // A batch the program never finished (it or the machine died) is
+    // offered for undo once the window is up.
+    QTimer::singleShot(0, &form, &nw::TForm1::offerUnfinishedUndo);
     return app.exec();
 }

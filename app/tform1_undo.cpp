@@ -99,7 +99,9 @@ void TForm1::LetzteAktionrueckgaengigmachen1Click() {
         box.exec();
     } else {
         sbar->setPanelText(
-            0, QStringLiteral("%1 Eintr\u00e4ge zur\u00fcckgesetzt.").arg(result.restored));
+            0, result.restored == 1
+                   ? QStringLiteral("1 Eintrag zur\u00fcckgesetzt.")
+                   : QStringLiteral("%1 Eintr\u00e4ge zur\u00fcckgesetzt.").arg(result.restored));
     }
     finalReset();
 }

@@ -6,6 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 base=$(mktemp -d "${TMPDIR:-/tmp}/nwtasten.XXXXXX")
+# The program remembers options and journals its batches: keep both
+# inside this test, away from the user's own.
+export XDG_CONFIG_HOME="$base/config" XDG_STATE_HOME="$base/state"
 trap 'rm -rf "$base"' EXIT
 folder="$(cd "$base" && pwd -P)/Fotos"
 mkdir "$folder"

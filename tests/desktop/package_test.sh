@@ -7,6 +7,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
 work=$(mktemp -d)
+# The program remembers options and journals its batches: keep both
+# inside this test, away from the user's own.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }

@@ -22,6 +22,9 @@ if [ -z "${NAMWANDEL_X11_INSIDE:-}" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nwx11.XXXXXX")
+# The program remembers options and journals its batches: keep both
+# inside this test, away from the user's own.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 state="$work/state.txt"
 pid=
 cleanup() {

@@ -1,0 +1,171 @@
+#include "app/formfixture.h"
+#include "app/modalcloser.h"
+#include "batch/journal.h"
+#include "batch/plan.h"
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace nw {
+namespace {
+
+// A window whose batches are journaled in a temporary state folder.
+class UndoWindowTest : public ::testing::Test {
+  protected:
+    UndoWindowTest() : store(state.path()) {
+        fs.addDrive(QLatin1Char('C'), DriveType::Fixed);
+        fs.addDirectory(QStringLiteral("C:\\F"));
+        fs.setStartDirectory(QStringLiteral("C:\\F"));
+    }
+    TForm1& form(const JournalStore* journal, QSettings* settings = nullptr) {
+        form_ =
+            std::make_unique<TForm1>(Services{&fs, &clock, QLocale::c(), false, journal, settings});
+        form_->show();
+        form_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        return *form_;
+    }
+    QStringList add(const QStringList& names) {
+        QStringList paths;
+        for (const QString& n : names) {
+            paths << QStringLiteral("C:\\F\\") + n;
+            fs.addFile(paths.last());
+        }
+        return paths;
+    }
+    QStringList names() { return test::namesBelow(fs, QStringLiteral("C:\\F\\")); }
+
+    QTemporaryDir state;
+    JournalStore store;
+    MemoryFileSystem fs;
+    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15), Qt::UTC)};
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(UndoWindowTest, CtrlZTakesBackTheLatestBatchesOneByOne) {
+    const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
+    TForm1& f = form(&store);
+    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    test::ModalCloser closer;
+
+    f.selection().assign(before);
+    f.zusatz->setText(QStringLiteral("Neu "));
+    f.goClick();
+    ASSERT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    f.Register2->setCurrentWidget(f.modifikationen);
+    f.modifikation->setEditText(QStringLiteral("Alles gro\u00df schreiben"));
+    f.selection().assign(add({}) + QStringList{QStringLiteral("C:\\F\\Neu 0001.jpg")});
+    f.goClick();
+    ASSERT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+
+    // Ctrl+Z where no text field claims it for its own typing.
+    f.FileListBox1->setFocus();
+    QTest::keyClick(f.FileListBox1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("1 Eintrag zur\u00fcckgesetzt."));
+    // The file list shows the names given back.
+    EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
+
+    f.LetzteAktionrueckgaengigmachen1->trigger();
+    EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    EXPECT_TRUE(closer.texts.isEmpty());
+}
+
+TEST_F(UndoWindowTest, EntriesThatCannotGoBackAreListedInOneMessage) {
+    const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
+    TForm1& f = form(&store);
+    f.selection().assign(before);
+    f.zusatz->setText(QStringLiteral("Neu "));
+    test::ModalCloser closer;
+    f.goClick();
+    // Another program takes one old name and removes one new name.
+    fs.addFile(QStringLiteral("C:\\F\\a.jpg"));
+    fs.remove(QStringLiteral("C:\\F\\Neu 0003.jpg"));
+    f.LetzteAktionrueckgaengigmachen1->trigger();
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts.first().startsWith(
+        QStringLiteral("2 von 3 Eintr\u00e4gen konnten nicht zur\u00fcckgesetzt werden:")))
+        << closer.texts.first().toStdString();
+    // Nothing was replaced: the foreign a.jpg and the renamed one both stay.
+    EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "a.jpg", "b.jpg"}));
+}
+
+TEST_F(UndoWindowTest, AJournalThatCannotBeWrittenStopsTheBatchBeforeAnyChange) {
+    const QStringList before = add({"a.jpg"});
+    const JournalStore nowhere(QStringLiteral("/dev/null/namwandel"));
+    TForm1& f = form(&nowhere);
+    f.selection().assign(before);
+    test::ModalCloser closer;
+    f.goClick();
+    EXPECT_EQ(names(), QStringList{"a.jpg"});
+    EXPECT_TRUE(closer.texts.isEmpty());
+    EXPECT_EQ(f.sbar->panelText(0), journalWriteFailedMessage());
+}
+
+TEST_F(UndoWindowTest, AnUnfinishedBatchIsOfferedForUndoAtStart) {
+    const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
+    {
+        // A batch that died after its first rename: plan journaled, no end mark.
+        const BatchPlan plan =
+            planNumeric(fs, before, {QStringLiteral("1"), QStringLiteral("x"), {}});
+        JournalWriter writer(store);
+        QString message;
+        ASSERT_TRUE(writer.begin(plan, message)) << message.toStdString();
+        ASSERT_TRUE(fs.rename(before[0], plan.steps[0].newPath));
+    }
+    ASSERT_TRUE(store.lastBatchUnfinished());
+    TForm1& f = form(&store);
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(5);
+    f.offerUnfinishedUndo();
+    EXPECT_EQ(asked, QStringLiteral(
+                         "Die letzte Aktion wurde nicht beendet. R\u00fcckg\u00e4ngig machen?"));
+    EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_FALSE(store.lastBatchUnfinished());
+}
+
+TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRemembered) {
+    QTemporaryDir config;
+    QSettings settings(config.filePath(QStringLiteral("namwandel.ini")), QSettings::IniFormat);
+    const QStringList before = add({"0001.jpg", "0002.jpg", "0003.jpg"});
+    TForm1& f = form(&store, &settings);
+    ASSERT_TRUE(f.Umbenennungskettenaufloesen1->isChecked());
+    f.selection().assign(before);
+    f.beispiel->setText(QStringLiteral("0002"));
+    f.updatePreview();
+    // Resolved, so not marked as a problem.
+    EXPECT_EQ(f.preview().problems(), 0);
+    test::ModalCloser closer;
+    f.goClick();
+    EXPECT_TRUE(closer.texts.isEmpty());
+    EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0004.jpg"}));
+
+    // Off: every batch runs in list order as before, and the choice stays.
+    f.Umbenennungskettenaufloesen1->trigger();
+    EXPECT_FALSE(f.Umbenennungskettenaufloesen1->isChecked());
+    f.selection().assign({QStringLiteral("C:\\F\\0002.jpg"), QStringLiteral("C:\\F\\0003.jpg"),
+                          QStringLiteral("C:\\F\\0004.jpg")});
+    f.beispiel->setText(QStringLiteral("0003"));
+    f.updatePreview();
+    EXPECT_EQ(f.preview().problems(), 2);
+    f.goClick();
+    EXPECT_EQ(closer.texts.size(), 2);  // the first two targets are still taken
+    EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0005.jpg"}));
+
+    TForm1& again = form(&store, &settings);
+    EXPECT_FALSE(again.Umbenennungskettenaufloesen1->isChecked());
+}
+
+}  // namespace
+}  // namespace nw

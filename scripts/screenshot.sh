@@ -13,10 +13,12 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target namwandel
 mkdir -p docs
-# A small folder to show, so the file list is not empty.
+# A small folder to show, so the file list is not empty; two of its names
+# differ in letter case only, so lower-casing them all shows one conflict.
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
-for name in "Urlaub 001.jpg" "Urlaub 002.jpg" "Urlaub 003.jpg" "Strand.JPG" "Notizen.txt"; do
+export XDG_CONFIG_HOME="$demo/.config" XDG_STATE_HOME="$demo/.state"
+for name in "Bild.JPG" "bild.jpg" "Meer.JPG" "Strand.JPG" "Notizen.TXT"; do
     : > "$demo/$name"
 done
 # The window at scale 2 needs a screen of more than twice its designed size.
@@ -30,7 +32,17 @@ xvfb-run -a -s "-screen 0 1600x1400x24" bash -c '
                 [ -n "$id" ] && break
             sleep 0.2
         done
+        # No window manager: hand the window the keyboard, then mark all,
+        # go to the tab bar, open "Modifikationen" and pick "Alles klein
+        # schreiben" (the sixth choice) for the preview column.
+        for _ in $(seq 50); do
+            xdotool windowfocus --sync "$id" 2>/dev/null && break
+            sleep 0.2
+        done
         sleep 1
+        xdotool key --delay 150 ctrl+a Tab Tab Tab Tab Tab Tab Tab Right Right Tab \
+            Down Down Down Down Down
+        sleep 1.5
         import -window "$id" "$4"
         kill "$pid"
         wait "$pid" 2>/dev/null || true

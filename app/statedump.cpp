@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <algorithm>
 
 namespace nw {
 
@@ -74,6 +75,15 @@ QString WindowState(TForm1& form) {
     const QLineEdit* editor = form.TreeView1->viewport()->findChild<QLineEdit*>();
     add("tree.editing", QString::number(editor != nullptr && editor->isVisible() ? 1 : 0));
     add("tree.current", form.NodePath(form.TreeView1->currentIndex()));
+    // The preview column as shown, its header, and whether undo is offered.
+    const QAbstractItemModel* list = form.ListBox1->model();
+    add("preview.header", list->headerData(1, Qt::Horizontal).toString());
+    for (int row = 0; row < std::min(list->rowCount(), 20); ++row) {
+        out += QStringLiteral("preview.%1=%2\n")
+                   .arg(row)
+                   .arg(oneLine(list->index(row, 1).data().toString()));
+    }
+    add("undo", QString::number(form.LetzteAktionrueckgaengigmachen1->isEnabled() ? 1 : 0));
 
     const std::pair<const char*, const QWidget*> named[] = {
         {"beispiel", form.beispiel},         {"zusatz", form.zusatz},
@@ -83,7 +93,7 @@ QString WindowState(TForm1& form) {
         {"picker1", form.DateTimePicker1},   {"picker2", form.DateTimePicker2},
         {"picker3", form.DateTimePicker3},   {"tree", form.TreeView1},
         {"filelist", form.FileListBox1},     {"listbox", form.ListBox1},
-        {"filter", form.FilterComboBox1},
+        {"filter", form.FilterComboBox1},    {"apply", form.SpeedButton2},
     };
     QString focus = QStringLiteral("-");
     for (const QWidget* w = QApplication::focusWidget(); w != nullptr && focus == u"-";

@@ -6,7 +6,7 @@
 # step waits until that picture shows what the step must lead to.
 #
 #   drive.sh SCENARIO PROGRAM
-# Scenarios: keyfilters, spinner, tree, dates. Exit 77 skips (no xvfb-run or
+# Scenarios: keyfilters, spinner, tree, dates, batch. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -258,6 +258,34 @@ dates)
         keys Tab
         expect picker2 "$want"
     done
+    ;;
+
+batch)
+    for name in b.jpg a.jpg; do echo "$name" >"$name"; done
+    start
+    # Mark all, type the addition: the preview follows the typing.
+    click filelist
+    keys ctrl+a
+    expect selected 2
+    click zusatz
+    expect focus zusatz
+    typed "Neu "
+    expect preview.0 "Neu 0001.jpg"
+    expect preview.1 "Neu 0002.jpg"
+    expect undo 0
+    click apply
+    expect selected 0
+    expect undo 1
+    [ "$(ls | tr '\n' ' ')" = "Neu 0001.jpg Neu 0002.jpg " ] || fail "renamed to: $(ls)"
+    [ "$(cat "Neu 0001.jpg")" = a.jpg ] || fail "contents moved"
+    # Ctrl+Z outside the text fields takes the batch back.
+    click filelist
+    expect focus filelist
+    keys ctrl+z
+    expect undo 0
+    expect panel0 "2 Einträge zurückgesetzt."
+    [ "$(ls | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "after undo: $(ls)"
+    [ "$(cat a.jpg)" = a.jpg ] || fail "contents after undo"
     ;;
 
 *)

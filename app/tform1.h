@@ -219,6 +219,10 @@ class TForm1 : public QMainWindow {
     // as the option says. False when it stopped (the message is shown).
     bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
     void schedulePreview();
+    // A batch or an undo reads and changes the disk: no preview meanwhile.
+    void pausePreview();
+    void resumePreview();
+    bool previewPaused_ = false;
     void startPreview();
     QStandardItemModel* treeModel_ = nullptr;
     PreviewModel* preview_ = nullptr;

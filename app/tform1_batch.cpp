@@ -19,7 +19,8 @@ namespace nw {
 // A long batch keeps the window painting; it always runs to its end.
 class TForm1::Reporter : public BatchReporter {
   public:
-    explicit Reporter(TForm1& form) : form_(form) {}
+    explicit Reporter(TForm1& form) : form_(form) { form_.pausePreview(); }
+    ~Reporter() override { form_.resumePreview(); }
     void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
     void setProgressPosition(int position) override {
         form_.Gauge1->setPosition(position);

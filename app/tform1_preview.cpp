@@ -50,7 +50,21 @@ void TForm1::setupPreview() {
 }
 
 void TForm1::schedulePreview() {
-    previewTimer_->start();
+    if (!previewPaused_) {
+        previewTimer_->start();
+    }
+}
+
+void TForm1::pausePreview() {
+    previewPaused_ = true;
+    previewTimer_->stop();
+    previewStop_.request_stop();
+    ++previewGeneration_;  // a plan still on its way is out of date
+}
+
+void TForm1::resumePreview() {
+    previewPaused_ = false;
+    schedulePreview();
 }
 
 void TForm1::updatePreview() {

@@ -87,7 +87,9 @@ void TForm1::LetzteAktionrueckgaengigmachen1Click() {
       private:
         Gauge& gauge_;
     } reporter(*Gauge1);
+    pausePreview();
     const UndoResult result = undoLatest(*services_.fs, *services_.journal, reporter);
+    resumePreview();
     updateUndoAction();
     if (result.nothingToUndo) {
         sbar->setPanelText(0, QStringLiteral("Nichts r\u00fcckg\u00e4ngig zu machen!"));

@@ -93,7 +93,7 @@ void windowStart150k() {
     const CaseInsensitiveCollation collation(germanLocale());
     qsizetype shown = 0;
     const auto project = [&] {
-        TForm1 form(Services{&fs, &clock, germanLocale()});
+        TForm1 form(Services{&fs, &clock, germanLocale(), true});
         form.show();
         QApplication::processEvents();
         shown = form.FileListBox1->model()->rowCount();
@@ -123,7 +123,10 @@ double windowRename(int files) {
     const InFolder in(folder.host);
     PosixFileSystem fs;
     Clock clock;
-    TForm1 form(Services{&fs, &clock, germanLocale()});
+    // As the program runs: previews on a worker, every batch journaled.
+    QTemporaryDir state;
+    const JournalStore journal(state.path());
+    TForm1 form(Services{&fs, &clock, germanLocale(), true, &journal});
     form.show();
     QApplication::processEvents();
     form.zusatz->setText(QStringLiteral("Urlaub "));

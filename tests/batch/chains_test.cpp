@@ -3,6 +3,7 @@
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
+#include "common/texts.h"
 
 #include <functional>
 #include <random>
@@ -11,12 +12,10 @@
 namespace nw {
 namespace {
 
+using test::u;
+
 using test::RecordingReporter;
 using test::World;
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Passes everything on to another file system and lets a test act after a
 // chosen rename: another program creating a file in the middle of a batch.

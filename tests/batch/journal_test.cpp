@@ -2,6 +2,7 @@
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
+#include "common/texts.h"
 #include "platform/namecodec.h"
 
 #include <fcntl.h>
@@ -13,16 +14,11 @@
 namespace nw {
 namespace {
 
+using test::german;
+using test::u;
+
 using test::RecordingReporter;
 using test::World;
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-LocaleFormats german() {
-    return LocaleFormats(QLocale(QLocale::German, QLocale::Germany));
-}
 
 struct Snapshot {
     std::map<QString, int> tags;

@@ -3,6 +3,7 @@
 #include "batch/codepoints.h"
 #include "batch/sequential.h"
 #include "common/recordingreporter.h"
+#include "common/texts.h"
 #include "platform/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,10 @@
 namespace nw {
 namespace {
 
-using test::RecordingReporter;
+using test::german;
+using test::u;
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using test::RecordingReporter;
 
 const QString kReplace = u("Ausdruck ersetzen");
 const QString kDelete = u("Ausdruck löschen");
@@ -30,10 +30,6 @@ const QString kWordsKept = u("Wortanfänge groß, Rest egal");
 const QString kTrim = u("Leerzeichen am Anf./Ende entfernen");
 const QString kUmlauts = u("Umlaute durch ue, oe, ae ersetzen");
 const QString kRandom = u("zufällige Dateinamen vergeben");
-
-LocaleFormats german() {
-    return LocaleFormats(QLocale(QLocale::German, QLocale::Germany));
-}
 
 // One directory C:\F holding the entries of a case; every run records its reports.
 class ModificationRun : public ::testing::Test {

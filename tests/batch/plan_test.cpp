@@ -3,6 +3,7 @@
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
+#include "common/texts.h"
 
 #include <functional>
 #include <random>
@@ -13,16 +14,11 @@
 namespace nw {
 namespace {
 
+using test::german;
+using test::u;
+
 using test::RecordingReporter;
 using test::World;
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-LocaleFormats german() {
-    return LocaleFormats(QLocale(QLocale::German, QLocale::Germany));
-}
 
 BatchPlan modify(World& w, const QStringList& entries, const char* modification,
                  const QString& p1 = {}, const QString& p2 = {}) {

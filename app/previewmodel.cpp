@@ -89,6 +89,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             const bool problem = isProblem(step->cls, resolveChains_);
             const bool quiet = step->cls == StepClass::Unchanged || step->cls == StepClass::Passed;
             if (role == Qt::ToolTipRole) {
+                if (step->cls == StepClass::TargetFreedBySelection && !problem) {
+                    return QStringLiteral(
+                        "Ziel wird durch diese Auswahl frei: Kette wird "
+                        "aufgel\u00f6st");
+                }
                 return problem || step->cls == StepClass::BecomesHidden
                            ? QVariant(stepClassText(step->cls, step->other))
                            : QVariant();

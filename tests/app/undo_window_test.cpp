@@ -144,8 +144,12 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     f.selection().assign(before);
     f.beispiel->setText(QStringLiteral("0002"));
     f.updatePreview();
-    // Resolved, so not marked as a problem.
+    // Resolved, so not marked as a problem, but said so.
     EXPECT_EQ(f.preview().problems(), 0);
+    const QModelIndex first = f.ListBox1->model()->index(0, 1);
+    EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Ziel wird durch diese Auswahl frei: Kette wird aufgel\u00f6st"));
     test::ModalCloser closer;
     f.goClick();
     EXPECT_TRUE(closer.texts.isEmpty());
@@ -159,6 +163,8 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     f.beispiel->setText(QStringLiteral("0003"));
     f.updatePreview();
     EXPECT_EQ(f.preview().problems(), 2);
+    EXPECT_EQ(f.ListBox1->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Ziel wird erst durch diese Auswahl frei"));
     f.goClick();
     EXPECT_EQ(closer.texts.size(), 2);  // the first two targets are still taken
     EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0005.jpg"}));

@@ -95,14 +95,17 @@ class Executor {
     }
 
     void runDates() {
+        // Made for this run only: it may hold a folder open.
+        const std::unique_ptr<EntryBatch> entries = fs_.entryBatch();
         for (int pos = 0; pos < count_; ++pos) {
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();
             // A file whose time cannot be set is skipped without a word.
             if (step.cls == StepClass::Ok)
-                record(row, fs_.setLastWriteTime(step.oldPath, step.newTime) ? StepOutcome::Done
-                                                                             : StepOutcome::Failed);
+                record(row, entries->setLastWriteTime(step.oldPath, step.newTime, step.id)
+                                ? StepOutcome::Done
+                                : StepOutcome::Failed);
         }
     }
 

@@ -611,14 +611,15 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
     if (!content->times.empty()) {
         const int count = int(content->times.size());
         reporter.setProgressMaximum(count - 1);
+        const std::unique_ptr<EntryBatch> entries = fs.entryBatch();
         for (int i = count - 1; i >= 0; --i) {
             reporter.setProgressPosition(count - 1 - i);
             const TimeRecord& t = content->times[size_t(i)];
-            const std::optional<EntryState> state = fs.entryState(t.path);
+            const std::optional<EntryState> state = entries->entryState(t.path);
             if (state && state->lastWriteMsecs == t.oldTime)
                 continue;  // never set, or back already
             if (state && state->lastWriteMsecs == t.newTime &&
-                fs.setLastWriteTime(t.path, t.oldTime)) {
+                entries->setLastWriteTime(t.path, t.oldTime, state->id)) {
                 ++result.restored;
                 continue;
             }

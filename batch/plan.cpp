@@ -280,11 +280,12 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
 namespace {
 
 // Dates: one look at each entry tells what the run would skip.
-void classifyTime(FileSystem& fs, PlanStep& step, bool storable) {
-    const std::optional<EntryState> state = fs.entryState(step.oldPath);
+void classifyTime(EntryBatch& entries, PlanStep& step, bool storable) {
+    const std::optional<EntryState> state = entries.entryState(step.oldPath);
     if (state) {
         step.oldTime = state->lastWriteMsecs;
         step.hasOldTime = true;
+        step.id = state->id;
     }
     if (!storable)
         step.cls = StepClass::TimeNotStorable;
@@ -312,12 +313,13 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
     // Computed from the date itself, never through a date text, so no locale
     // can make it fail; the picker's time of day plays no part.
     const std::optional<qint64> value = localToUtcMsecs(fixedDate, QTime(0, 0));
+    const std::unique_ptr<EntryBatch> look = fs.entryBatch();
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
             return plan;
         PlanStep step = renameStep(entries[i], entries[i]);
         step.newTime = value.value_or(0);
-        classifyTime(fs, step, value.has_value());
+        classifyTime(*look, step, value.has_value());
         plan.steps.push_back(std::move(step));
     }
     return plan;
@@ -343,6 +345,7 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
     const std::uint32_t bound = static_cast<std::uint32_t>(
         std::clamp<qint64>(days, 0, std::numeric_limits<std::uint32_t>::max()));
     const qint64 startMsecOfDay = startTime.msecsSinceStartOfDay();
+    const std::unique_ptr<EntryBatch> look = fs.entryBatch();
 
     for (int i = 0; i < entries.size(); ++i) {
         // A cancelled preview has drawn from its own copy of the generator.
@@ -357,7 +360,7 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
         const std::optional<qint64> value = localToUtcMsecs(date, time);
         PlanStep step = renameStep(entries[i], entries[i]);
         step.newTime = value.value_or(0);
-        classifyTime(fs, step, value.has_value());
+        classifyTime(*look, step, value.has_value());
         plan.steps.push_back(std::move(step));
     }
     return plan;

@@ -31,15 +31,23 @@ const QByteArray kMagic = QByteArrayLiteral("NAMWANDEL-JOURNAL 1");
 // valid UTF-8 or not, comes back byte for byte.
 void appendField(QByteArray& out, const QByteArray& bytes) {
     static const char hex[] = "0123456789ABCDEF";
-    for (char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 32 || c == 127 || c == '%') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
+    // Runs of plain bytes (nearly every name is one) go in one append.
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 32 || c == 127 || c == '%')
+                break;
+            ++p;
         }
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 15]};
+        out.append(escaped, 3);
     }
 }
 
@@ -595,8 +603,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         result.restored += r.renamed;
         // Report the entries by the names the user gave them before.
         QHash<QString, QString> originalOf;
-        for (const PlanStep& s : plan.steps)
-            originalOf.insert(s.oldPath, s.newPath);
+        if (!collect.failed.isEmpty()) {
+            for (const PlanStep& s : plan.steps)
+                originalOf.insert(s.oldPath, s.newPath);
+        }
         // A way back tried blind (its folder could not be read, say while
         // the directory above was renamed) may fail for an entry the batch
         // never moved: it is then under its old name, and nothing is lost.

@@ -150,8 +150,17 @@ class Executor {
     }
 
     void runInWalkOrder() {
-        for (int pos = 0; pos < count_; ++pos)
+        // Each path is a heap block of its own: fetch the ones a few steps
+        // ahead, so the renames do not wait for memory between system calls.
+        constexpr int kAhead = 8;
+        for (int pos = 0; pos < count_; ++pos) {
+            if (pos + kAhead < count_) {
+                const PlanStep& next = plan_.steps[plan_.rowAt(pos + kAhead)];
+                __builtin_prefetch(next.oldPath.constData());
+                __builtin_prefetch(next.newPath.constData());
+            }
             handle(plan_.rowAt(pos));
+        }
     }
 
     void runResolvingChains() {

@@ -138,11 +138,19 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             if (stopNow(i, options, plan))
                 return;
             const QString& entry = entries[i];
-            plan.steps.push_back(f(entry, namePart(entry)));
+            // The name is read in place: the rules only read it, and every
+            // new name they give is built into a string of its own.
+            const QStringView name = namePartView(entry);
+            plan.steps.push_back(f(entry, QString::fromRawData(name.constData(), name.size())));
         }
     };
+    // The directory part and the new name, built in one string.
     auto withName = [](const QString& entry, const QString& name, qint32 countAdd = 0) {
-        return renameStep(entry, directoryPart(entry) + name, countAdd);
+        const QStringView dir = directoryPartView(entry);
+        QString path;
+        path.reserve(dir.size() + name.size());
+        path.append(dir).append(name);
+        return renameStep(entry, std::move(path), countAdd);
     };
 
     switch (*modification) {

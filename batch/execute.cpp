@@ -149,16 +149,21 @@ class Executor {
         report(row, attempt(step));
     }
 
-    void runInWalkOrder() {
-        // Each path is a heap block of its own: fetch the ones a few steps
-        // ahead, so the renames do not wait for memory between system calls.
+    // Each path is a heap block of its own: the paths of a step a few
+    // positions ahead are fetched early, so the renames do not wait for
+    // memory between system calls.
+    void fetchAhead(int pos) const {
         constexpr int kAhead = 8;
+        if (pos + kAhead < count_) {
+            const PlanStep& next = plan_.steps[plan_.rowAt(pos + kAhead)];
+            __builtin_prefetch(next.oldPath.constData());
+            __builtin_prefetch(next.newPath.constData());
+        }
+    }
+
+    void runInWalkOrder() {
         for (int pos = 0; pos < count_; ++pos) {
-            if (pos + kAhead < count_) {
-                const PlanStep& next = plan_.steps[plan_.rowAt(pos + kAhead)];
-                __builtin_prefetch(next.oldPath.constData());
-                __builtin_prefetch(next.newPath.constData());
-            }
+            fetchAhead(pos);
             handle(plan_.rowAt(pos));
         }
     }
@@ -167,6 +172,7 @@ class Executor {
         done_.assign(count_, 0);
         mark_.assign(count_, -1);
         for (int pos = 0; pos < count_; ++pos) {
+            fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             if (done_[row])
                 continue;

@@ -109,6 +109,27 @@ std::optional<QString> pathField(QByteArrayView field) {
     return decodeName(*bytes);
 }
 
+// A name field put behind folder into out, or, with wholePaths, the field
+// alone when it holds a backslash (a whole path). False when the field is
+// broken. Built in one string: undo reads a record per entry of the batch.
+bool pathBehind(QString& out, const QString& folder, QByteArrayView field, bool wholePaths) {
+    std::optional<QByteArray> unescaped;
+    if (field.contains('%')) {
+        unescaped = unescape(field);
+        if (!unescaped)
+            return false;
+        field = *unescaped;
+    }
+    // A backslash byte is a backslash: no other character's bytes hold it.
+    const bool whole = wholePaths && field.contains('\\');
+    out.clear();
+    out.reserve((whole ? 0 : folder.size()) + field.size());
+    if (!whole)
+        out.append(folder);
+    appendDecodedName(out, field.data(), field.size());
+    return true;
+}
+
 template <typename T>
 T toNumber(QByteArrayView field, bool& ok) {
     T value = 0;
@@ -429,11 +450,8 @@ std::optional<JournalContent> readJournal(const QString& file) {
             RenameRecord r;
             bool ok = false;
             r.id = toNumber<quint64>(fields[2], ok);
-            const auto from = pathField(fields[3]);
-            const auto to = pathField(fields[4]);
-            if (ok && from && to && !folder.isEmpty()) {
-                r.oldPath = folder + *from;
-                r.newPath = to->contains(u'\\') ? *to : folder + *to;
+            if (ok && !folder.isEmpty() && pathBehind(r.oldPath, folder, fields[3], false) &&
+                pathBehind(r.newPath, folder, fields[4], true)) {
                 content.renames.push_back(std::move(r));
             }
         } else if (nFields == 5 && fields[0] == "T") {

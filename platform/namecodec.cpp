@@ -49,9 +49,16 @@ int validSequenceLength(const unsigned char* p, qsizetype left, char32_t& codePo
 }  // namespace
 
 QString decodeName(const char* bytes, qsizetype length) {
+    QString result;
+    appendDecodedName(result, bytes, length);
+    return result;
+}
+
+void appendDecodedName(QString& result, const char* bytes, qsizetype length) {
     // UTF-16 never needs more code units than UTF-8 has bytes.
-    QString result(length, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const qsizetype start = result.size();
+    result.resize(start + length);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data()) + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
     while (p < end) {
@@ -73,7 +80,6 @@ QString decodeName(const char* bytes, qsizetype length) {
         }
     }
     result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
-    return result;
 }
 
 QString decodeName(const QByteArray& bytes) {

@@ -11,6 +11,8 @@ namespace nw {
 
 QString decodeName(const QByteArray& bytes);
 QString decodeName(const char* bytes, qsizetype length);
+// The same, appended to out.
+void appendDecodedName(QString& out, const char* bytes, qsizetype length);
 
 // Returns false when the text holds a code unit no name on disk can carry
 // (a lone surrogate that is not an escaped byte, or a NUL).

@@ -146,10 +146,23 @@ class NameIndex {
         return h;
     }
 
-    // Brings the cell a later lookup of this hash starts at into the cache.
+    // A lookup of a large folder misses the cache at each of its three
+    // steps (cell, entry, characters of the key), so a loop over many
+    // lookups fetches each step a few lookups ahead, one step at a time:
+    // first the cell a later lookup of this hash starts at, ...
     void prefetch(quint64 h) const {
         if (!cells_.empty())
             __builtin_prefetch(&cells_[size_t(h) & (cells_.size() - 1)]);
+    }
+    // ... then, its cell fetched, the entry it will compare with, ...
+    void prefetchEntry(quint64 h) const {
+        if (const Entry* e = candidate(h))
+            __builtin_prefetch(e);
+    }
+    // ... then, its entry fetched, that entry's key.
+    void prefetchKey(quint64 h) const {
+        if (const Entry* e = candidate(h))
+            __builtin_prefetch(e->key.data());
     }
 
     Slot& at(QStringView key) { return at(key, hashOf(key)); }
@@ -178,6 +191,20 @@ class NameIndex {
         QStringView key;
         Slot slot;
     };
+
+    // The first entry whose cell carries the tag of h: nearly always the
+    // one a lookup of h compares with.
+    const Entry* candidate(quint64 h) const {
+        if (cells_.empty())
+            return nullptr;
+        const quint64 tag = h & 0xFFFFFFFF00000000ull;
+        const size_t mask = cells_.size() - 1;
+        for (size_t i = size_t(h) & mask; cells_[i]; i = (i + 1) & mask) {
+            if ((cells_[i] & 0xFFFFFFFF00000000ull) == tag)
+                return &entries_[size_t(cells_[i] & 0xFFFFFFFFu) - 1];
+        }
+        return nullptr;
+    }
 
     void rehash(size_t cap) {
         cells_.assign(cap, 0);
@@ -216,9 +243,27 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     QHash<QString, int> groupIndex;
     std::vector<int> groupOf(count, -1);
 
-    // Group the rows by directory; neighbours in the list share one mostly.
+    // How many lookups ahead each step of a lookup is fetched.
+    constexpr int kAhead = 16;
+    // Every path is a heap block of its own, so each pass over the rows
+    // fetches the characters it will read a few rows ahead; going through
+    // the rows' paths costs a cache miss per row otherwise.
+    auto fetchPath = [&](int row, QString PlanStep::*path) {
+        if (row < count) {
+            const QString& p = plan.steps[row].*path;
+            __builtin_prefetch(p.constData());
+            __builtin_prefetch(p.constData() + 32);
+        }
+    };
+
+    // Group the rows by directory; neighbours in the list share one
+    // mostly. The hash of each old name is taken in the same pass.
+    std::vector<quint64> hashes(count);
     for (int row = 0; row < count; ++row) {
-        const QStringView dir = directoryPartView(plan.steps[row].oldPath);
+        fetchPath(row + kAhead, &PlanStep::oldPath);
+        const QString& oldPath = plan.steps[row].oldPath;
+        const QStringView dir = directoryPartView(oldPath);
+        hashes[row] = NameIndex::hashOf(QStringView(oldPath).mid(dir.size()));
         if (row > 0 && groups[groupOf[row - 1]].dir == dir) {
             groupOf[row] = groupOf[row - 1];
             continue;
@@ -231,7 +276,6 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         }
         groupOf[row] = *it;
     }
-
     // One read per directory.
     for (Group& g : groups) {
         if (stop.stop_requested()) {
@@ -251,31 +295,47 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         g.readable = true;
         g.disk = std::move(*names);
         g.names.reserve(g.disk.size() + size_t(count) / groups.size() + 1);
-        for (size_t i = 0; i < g.disk.size(); ++i) {
-            if (i + 8 < g.disk.size())
-                g.names.prefetch(NameIndex::hashOf(g.disk[i + 8].name));
+        const size_t n = g.disk.size();
+        std::vector<quint64> diskHashes(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                __builtin_prefetch(g.disk[i + kAhead].name.constData());
+            diskHashes[i] = NameIndex::hashOf(g.disk[i].name);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                g.names.prefetch(diskHashes[i + kAhead]);
             const NamedEntry& e = g.disk[i];
-            Slot& slot = g.names.at(e.name);
+            Slot& slot = g.names.at(e.name, diskHashes[i]);
             slot.onDisk = true;
             slot.id = e.id;
         }
     }
-    // The lookups miss the cache nearly every time in a large folder, so
-    // each row's hash is taken a few rows ahead and its cell fetched early.
-    constexpr int kAhead = 8;
-    std::vector<quint64> hashes(count);
+    // The lookups miss the cache nearly every time in a large folder: each
+    // row's hash is taken first, and the steps of its lookup are fetched
+    // a few rows ahead.
     auto oldName = [&](int row) {
         return QStringView(plan.steps[row].oldPath).mid(groups[groupOf[row]].dir.size());
     };
-    for (int row = 0; row < count && row < kAhead; ++row)
-        hashes[row] = NameIndex::hashOf(oldName(row));
+    auto fetchAhead = [&](int row, auto rowAt) {
+        if (row + 3 * kAhead < count) {
+            const int r = rowAt(row + 3 * kAhead);
+            groups[groupOf[r]].names.prefetch(hashes[r]);
+        }
+        if (row + 2 * kAhead < count) {
+            const int r = rowAt(row + 2 * kAhead);
+            groups[groupOf[r]].names.prefetchEntry(hashes[r]);
+        }
+        if (row + kAhead < count) {
+            const int r = rowAt(row + kAhead);
+            groups[groupOf[r]].names.prefetchKey(hashes[r]);
+        }
+    };
+    auto sameRow = [](int row) { return row; };
     std::vector<char> oldOnDisk(count, 0);
     for (int row = 0; row < count; ++row) {
-        if (row + kAhead < count) {
-            const int ahead = row + kAhead;
-            hashes[ahead] = NameIndex::hashOf(oldName(ahead));
-            groups[groupOf[ahead]].names.prefetch(hashes[ahead]);
-        }
+        fetchAhead(row, sameRow);
+        fetchPath(row + kAhead, &PlanStep::oldPath);
         PlanStep& step = plan.steps[row];
         Group& g = groups[groupOf[row]];
         Slot& slot = g.names.at(oldName(row), hashes[row]);
@@ -319,14 +379,21 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         const qsizetype d = groups[groupOf[row]].dir.size();
         return p.size() >= d ? QStringView(p).mid(d) : QStringView();
     };
+    // From here on hashes[row] is the hash of the row's new name.
+    for (int row = 0; row < count; ++row) {
+        fetchPath(row + kAhead, &PlanStep::newPath);
+        hashes[row] = NameIndex::hashOf(newNameOf(row));
+    }
+    auto walkRow = [&](int pos) { return plan.rowAt(pos); };
     for (int pos = 0; pos < count; ++pos) {
         if ((pos & 1023) == 1023 && stop.stop_requested()) {
             plan.cancelled = true;
             return;
         }
+        fetchAhead(pos, walkRow);
         if (pos + kAhead < count) {
-            const int ahead = plan.rowAt(pos + kAhead);
-            groups[groupOf[ahead]].names.prefetch(NameIndex::hashOf(newNameOf(ahead)));
+            fetchPath(plan.rowAt(pos + kAhead), &PlanStep::oldPath);
+            fetchPath(plan.rowAt(pos + kAhead), &PlanStep::newPath);
         }
         const int row = plan.rowAt(pos);
         PlanStep& step = plan.steps[row];
@@ -362,7 +429,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         if (staleParent)
             continue;
 
-        Slot& target = g.names.at(newName);
+        Slot& target = g.names.at(newName, hashes[row]);
         StepClass cls = StepClass::Ok;
         if (target.claim >= 0) {
             step.cls = StepClass::SameNewName;

@@ -56,12 +56,20 @@ std::optional<QDate> lowerBoundGuard(const QDateTime& value) {
 // zones that change their standard offset do not set. So the candidate
 // offsets around the date are probed and each checked against the instant
 // it gives.
+void readLocalZone() {
+    // localtime_r need not look at TZ again by itself.
+    tzset();
+}
+
 std::optional<qint64> localToUtcMsecs(QDate date, QTime time) {
+    readLocalZone();
+    return localToUtcMsecsInZoneRead(date, time);
+}
+
+std::optional<qint64> localToUtcMsecsInZoneRead(QDate date, QTime time) {
     if (!date.isValid() || !time.isValid() || date.year() < 1601 || date.year() > 30827) {
         return std::nullopt;
     }
-    // localtime_r need not look at TZ again by itself.
-    tzset();
     const qint64 msecOfDay = time.msecsSinceStartOfDay();
     const qint64 naive =
         (date.toJulianDay() - kUnixEpochJulianDay) * kSecsPerDay + msecOfDay / 1000;
@@ -72,6 +80,7 @@ std::optional<qint64> localToUtcMsecs(QDate date, QTime time) {
     qint64 lowest = std::numeric_limits<qint64>::max();
     qint64 highest = std::numeric_limits<qint64>::min();
     std::optional<qint64> earliest;
+    std::optional<qint64> previous;  // a probe's offset checked already
     for (qint64 probe : {naive - kSecsPerDay, naive, naive + kSecsPerDay}) {
         const std::optional<qint64> offset = offsetAt(probe);
         if (!offset) {
@@ -79,6 +88,11 @@ std::optional<qint64> localToUtcMsecs(QDate date, QTime time) {
         }
         lowest = std::min(lowest, *offset);
         highest = std::max(highest, *offset);
+        // The same offset gives the same instant and the same answer.
+        if (offset == previous) {
+            continue;
+        }
+        previous = offset;
         const qint64 instant = naive - *offset;
         if (offsetAt(instant) == offset && (!earliest || instant < *earliest)) {
             earliest = instant;

@@ -35,6 +35,11 @@ std::optional<QDate> lowerBoundGuard(const QDateTime& value);
 // nullopt outside the years 1601 to 30827, the range a file time can hold.
 // Reads the zone from the C library (TZ or the system setting).
 std::optional<qint64> localToUtcMsecs(QDate date, QTime time);
+// The same with the zone as the last call of localToUtcMsecs (or
+// readLocalZone) read it: for many values in a row, each reading of the
+// zone costs a look at the system's zone file.
+std::optional<qint64> localToUtcMsecsInZoneRead(QDate date, QTime time);
+void readLocalZone();
 
 // Sets every entry's last-write time to 00:00:00.000 local time on
 // fixedDate. The gauge goes from 0 to the count minus one; a file whose time

@@ -95,14 +95,17 @@ class Executor {
     }
 
     void runDates() {
+        // Made for this run only: it may hold a folder open.
+        const std::unique_ptr<EntryBatch> entries = fs_.entryBatch();
         for (int pos = 0; pos < count_; ++pos) {
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();
             // A file whose time cannot be set is skipped without a word.
             if (step.cls == StepClass::Ok)
-                record(row, fs_.setLastWriteTime(step.oldPath, step.newTime) ? StepOutcome::Done
-                                                                             : StepOutcome::Failed);
+                record(row, entries->setLastWriteTime(step.oldPath, step.newTime, step.id)
+                                ? StepOutcome::Done
+                                : StepOutcome::Failed);
         }
     }
 
@@ -146,15 +149,30 @@ class Executor {
         report(row, attempt(step));
     }
 
+    // Each path is a heap block of its own: the paths of a step a few
+    // positions ahead are fetched early, so the renames do not wait for
+    // memory between system calls.
+    void fetchAhead(int pos) const {
+        constexpr int kAhead = 8;
+        if (pos + kAhead < count_) {
+            const PlanStep& next = plan_.steps[plan_.rowAt(pos + kAhead)];
+            __builtin_prefetch(next.oldPath.constData());
+            __builtin_prefetch(next.newPath.constData());
+        }
+    }
+
     void runInWalkOrder() {
-        for (int pos = 0; pos < count_; ++pos)
+        for (int pos = 0; pos < count_; ++pos) {
+            fetchAhead(pos);
             handle(plan_.rowAt(pos));
+        }
     }
 
     void runResolvingChains() {
         done_.assign(count_, 0);
         mark_.assign(count_, -1);
         for (int pos = 0; pos < count_; ++pos) {
+            fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             if (done_[row])
                 continue;

@@ -31,15 +31,23 @@ const QByteArray kMagic = QByteArrayLiteral("NAMWANDEL-JOURNAL 1");
 // valid UTF-8 or not, comes back byte for byte.
 void appendField(QByteArray& out, const QByteArray& bytes) {
     static const char hex[] = "0123456789ABCDEF";
-    for (char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 32 || c == 127 || c == '%') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
+    // Runs of plain bytes (nearly every name is one) go in one append.
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 32 || c == 127 || c == '%')
+                break;
+            ++p;
         }
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 15]};
+        out.append(escaped, 3);
     }
 }
 
@@ -99,6 +107,27 @@ std::optional<QString> pathField(QByteArrayView field) {
     if (!bytes)
         return std::nullopt;
     return decodeName(*bytes);
+}
+
+// A name field put behind folder into out, or, with wholePaths, the field
+// alone when it holds a backslash (a whole path). False when the field is
+// broken. Built in one string: undo reads a record per entry of the batch.
+bool pathBehind(QString& out, const QString& folder, QByteArrayView field, bool wholePaths) {
+    std::optional<QByteArray> unescaped;
+    if (field.contains('%')) {
+        unescaped = unescape(field);
+        if (!unescaped)
+            return false;
+        field = *unescaped;
+    }
+    // A backslash byte is a backslash: no other character's bytes hold it.
+    const bool whole = wholePaths && field.contains('\\');
+    out.clear();
+    out.reserve((whole ? 0 : folder.size()) + field.size());
+    if (!whole)
+        out.append(folder);
+    appendDecodedName(out, field.data(), field.size());
+    return true;
 }
 
 template <typename T>
@@ -421,11 +450,8 @@ std::optional<JournalContent> readJournal(const QString& file) {
             RenameRecord r;
             bool ok = false;
             r.id = toNumber<quint64>(fields[2], ok);
-            const auto from = pathField(fields[3]);
-            const auto to = pathField(fields[4]);
-            if (ok && from && to && !folder.isEmpty()) {
-                r.oldPath = folder + *from;
-                r.newPath = to->contains(u'\\') ? *to : folder + *to;
+            if (ok && !folder.isEmpty() && pathBehind(r.oldPath, folder, fields[3], false) &&
+                pathBehind(r.newPath, folder, fields[4], true)) {
                 content.renames.push_back(std::move(r));
             }
         } else if (nFields == 5 && fields[0] == "T") {
@@ -595,8 +621,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         result.restored += r.renamed;
         // Report the entries by the names the user gave them before.
         QHash<QString, QString> originalOf;
-        for (const PlanStep& s : plan.steps)
-            originalOf.insert(s.oldPath, s.newPath);
+        if (!collect.failed.isEmpty()) {
+            for (const PlanStep& s : plan.steps)
+                originalOf.insert(s.oldPath, s.newPath);
+        }
         // A way back tried blind (its folder could not be read, say while
         // the directory above was renamed) may fail for an entry the batch
         // never moved: it is then under its old name, and nothing is lost.
@@ -611,14 +639,15 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
     if (!content->times.empty()) {
         const int count = int(content->times.size());
         reporter.setProgressMaximum(count - 1);
+        const std::unique_ptr<EntryBatch> entries = fs.entryBatch();
         for (int i = count - 1; i >= 0; --i) {
             reporter.setProgressPosition(count - 1 - i);
             const TimeRecord& t = content->times[size_t(i)];
-            const std::optional<EntryState> state = fs.entryState(t.path);
+            const std::optional<EntryState> state = entries->entryState(t.path);
             if (state && state->lastWriteMsecs == t.oldTime)
                 continue;  // never set, or back already
             if (state && state->lastWriteMsecs == t.newTime &&
-                fs.setLastWriteTime(t.path, t.oldTime)) {
+                entries->setLastWriteTime(t.path, t.oldTime, state->id)) {
                 ++result.restored;
                 continue;
             }

@@ -168,13 +168,30 @@ size_t extensionStart(const std::u32string& name) {
     return dot == std::u32string::npos ? name.size() : dot;
 }
 
+// map applied to each code point (a pair of surrogates is one, a lone
+// surrogate stands for itself), written straight into the result: this runs
+// once per entry of a batch.
 template <typename Map>
 QString mapEach(const QString& name, Map map) {
-    std::u32string points = toCodePoints(name);
-    for (char32_t& c : points) {
-        c = map(c);
+    QString result(name.size() * 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    const char16_t* end = p + name.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+        }
+        const char32_t m = map(c);
+        if (m > 0xFFFF) {
+            *out++ = QChar::highSurrogate(m);
+            *out++ = QChar::lowSurrogate(m);
+        } else {
+            *out++ = char16_t(m);
+        }
     }
-    return fromCodePoints(points);
+    result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
+    return result;
 }
 
 QString wordStartsUpper(const QString& name, bool restLower) {
@@ -246,41 +263,46 @@ QString trimBlanks(const QString& name) {
 }
 
 QString spellOutUmlauts(const QString& name, int* replaced) {
-    std::u32string result;
+    // The umlauts are single code units, and no half of a surrogate pair is
+    // one, so the name is read a code unit at a time.
+    QString result(name.size() * 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
     int count = 0;
-    for (char32_t c : toCodePoints(name)) {
-        char32_t base = 0;
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        char16_t base = 0;
         switch (c) {
-            case U'ä':
-                base = U'a';
+            case u'ä':
+                base = u'a';
                 break;
-            case U'Ä':
-                base = U'A';
+            case u'Ä':
+                base = u'A';
                 break;
-            case U'ö':
-                base = U'o';
+            case u'ö':
+                base = u'o';
                 break;
-            case U'Ö':
-                base = U'O';
+            case u'Ö':
+                base = u'O';
                 break;
-            case U'ü':
-                base = U'u';
+            case u'ü':
+                base = u'u';
                 break;
-            case U'Ü':
-                base = U'U';
+            case u'Ü':
+                base = u'U';
                 break;
             default:
-                result.push_back(c);
+                *out++ = c;
                 continue;
         }
-        result.push_back(base);
-        result.push_back(U'e');
+        *out++ = base;
+        *out++ = u'e';
         ++count;
     }
     if (replaced) {
         *replaced = count;
     }
-    return fromCodePoints(result);
+    result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
+    return result;
 }
 
 QString allUpperCase(const QString& name) {

@@ -138,11 +138,19 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             if (stopNow(i, options, plan))
                 return;
             const QString& entry = entries[i];
-            plan.steps.push_back(f(entry, namePart(entry)));
+            // The name is read in place: the rules only read it, and every
+            // new name they give is built into a string of its own.
+            const QStringView name = namePartView(entry);
+            plan.steps.push_back(f(entry, QString::fromRawData(name.constData(), name.size())));
         }
     };
+    // The directory part and the new name, built in one string.
     auto withName = [](const QString& entry, const QString& name, qint32 countAdd = 0) {
-        return renameStep(entry, directoryPart(entry) + name, countAdd);
+        const QStringView dir = directoryPartView(entry);
+        QString path;
+        path.reserve(dir.size() + name.size());
+        path.append(dir).append(name);
+        return renameStep(entry, std::move(path), countAdd);
     };
 
     switch (*modification) {
@@ -280,11 +288,12 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
 namespace {
 
 // Dates: one look at each entry tells what the run would skip.
-void classifyTime(FileSystem& fs, PlanStep& step, bool storable) {
-    const std::optional<EntryState> state = fs.entryState(step.oldPath);
+void classifyTime(EntryBatch& entries, PlanStep& step, bool storable) {
+    const std::optional<EntryState> state = entries.entryState(step.oldPath);
     if (state) {
         step.oldTime = state->lastWriteMsecs;
         step.hasOldTime = true;
+        step.id = state->id;
     }
     if (!storable)
         step.cls = StepClass::TimeNotStorable;
@@ -312,12 +321,13 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
     // Computed from the date itself, never through a date text, so no locale
     // can make it fail; the picker's time of day plays no part.
     const std::optional<qint64> value = localToUtcMsecs(fixedDate, QTime(0, 0));
+    const std::unique_ptr<EntryBatch> look = fs.entryBatch();
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
             return plan;
         PlanStep step = renameStep(entries[i], entries[i]);
         step.newTime = value.value_or(0);
-        classifyTime(fs, step, value.has_value());
+        classifyTime(*look, step, value.has_value());
         plan.steps.push_back(std::move(step));
     }
     return plan;
@@ -343,6 +353,8 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
     const std::uint32_t bound = static_cast<std::uint32_t>(
         std::clamp<qint64>(days, 0, std::numeric_limits<std::uint32_t>::max()));
     const qint64 startMsecOfDay = startTime.msecsSinceStartOfDay();
+    readLocalZone();
+    const std::unique_ptr<EntryBatch> look = fs.entryBatch();
 
     for (int i = 0; i < entries.size(); ++i) {
         // A cancelled preview has drawn from its own copy of the generator.
@@ -354,10 +366,10 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
         const qint64 msecOfDay = startMsecOfDay + (h * 60 + m) * 60'000;
         const QDate date = baseDate.addDays(r + msecOfDay / kMsecsPerDay);
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecOfDay % kMsecsPerDay));
-        const std::optional<qint64> value = localToUtcMsecs(date, time);
+        const std::optional<qint64> value = localToUtcMsecsInZoneRead(date, time);
         PlanStep step = renameStep(entries[i], entries[i]);
         step.newTime = value.value_or(0);
-        classifyTime(fs, step, value.has_value());
+        classifyTime(*look, step, value.has_value());
         plan.steps.push_back(std::move(step));
     }
     return plan;

@@ -34,6 +34,9 @@ void makeFiles(const QByteArray& dir) {
             ::close(fd);
         }
     }
+    // Both sides start on a file system that has written its journal, not
+    // on one still busy with the creations.
+    ::sync();
 }
 
 double engineRun(const QByteArray& dir) {

@@ -90,6 +90,25 @@ struct NamedEntry {
 struct EntryState {
     quint32 attributes = 0;
     qint64 lastWriteMsecs = 0;  // milliseconds since 1970-01-01 UTC
+    // The identity of the entry itself (its inode) where it is no link and
+    // the file system tells one; 0 otherwise. A later time change may go
+    // straight to the entry when it still has this identity.
+    quint64 id = 0;
+};
+
+// Many looks at entries and changes of their times within one batch run.
+// An implementation may keep the folder it last used at hand between calls,
+// so it lives no longer than the run: make one per run, never keep it.
+class EntryBatch {
+  public:
+    virtual ~EntryBatch() = default;
+    // As FileSystem::entryState.
+    virtual std::optional<EntryState> entryState(const QString& path) = 0;
+    // As FileSystem::setLastWriteTime. expectedId is what entryState gave
+    // for the entry when the batch was planned (0 when unknown); it only
+    // lets the call skip looking the entry up when it is still that entry.
+    virtual bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc,
+                                  quint64 expectedId) = 0;
 };
 
 class FileSystem {
@@ -127,6 +146,9 @@ class FileSystem {
     // The attribute word (as an enumeration gives it) and last-write time of
     // the entry at path, following a link; nullopt when it is missing.
     virtual std::optional<EntryState> entryState(const QString& path) = 0;
+
+    // One batch run's access to entries; by default the two calls above.
+    virtual std::unique_ptr<EntryBatch> entryBatch();
 };
 
 // Checks shared by every implementation before a rename touches anything:

@@ -49,9 +49,16 @@ int validSequenceLength(const unsigned char* p, qsizetype left, char32_t& codePo
 }  // namespace
 
 QString decodeName(const char* bytes, qsizetype length) {
+    QString result;
+    appendDecodedName(result, bytes, length);
+    return result;
+}
+
+void appendDecodedName(QString& result, const char* bytes, qsizetype length) {
     // UTF-16 never needs more code units than UTF-8 has bytes.
-    QString result(length, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const qsizetype start = result.size();
+    result.resize(start + length);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data()) + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
     while (p < end) {
@@ -73,7 +80,6 @@ QString decodeName(const char* bytes, qsizetype length) {
         }
     }
     result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
-    return result;
 }
 
 QString decodeName(const QByteArray& bytes) {
@@ -107,43 +113,62 @@ QString displayName(const QString& name) {
     return shown;
 }
 
-bool encodeName(QStringView text, QByteArray& out) {
-    out.clear();
-    out.reserve(text.size() * 3);
+bool appendEncodedName(QStringView text, QByteArray& out) {
+    // Written through a pointer into room made once: this runs for every
+    // rename and every journal line of a batch.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    char* o = out.data() + start;
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
+    bool ok = true;
     while (p < end) {
         char32_t cp = *p++;
-        if (cp == 0)
-            return false;
+        if (cp < 0x80) {
+            if (cp == 0) {
+                ok = false;
+                break;
+            }
+            *o++ = char(cp);
+            continue;
+        }
         if (QChar::isHighSurrogate(cp)) {
-            if (p == end || !QChar::isLowSurrogate(*p))
-                return false;
+            if (p == end || !QChar::isLowSurrogate(*p)) {
+                ok = false;
+                break;
+            }
             cp = QChar::surrogateToUcs4(char16_t(cp), *p++);
         } else if (QChar::isLowSurrogate(cp)) {
             // Only U+DC80..U+DCFF come from decoding; a stray ASCII byte cannot occur.
-            if (cp < 0xDC80 || cp > 0xDCFF)
-                return false;
-            out.append(char(cp - 0xDC00));
+            if (cp < 0xDC80 || cp > 0xDCFF) {
+                ok = false;
+                break;
+            }
+            *o++ = char(cp - 0xDC00);
             continue;
         }
-        if (cp < 0x80) {
-            out.append(char(cp));
-        } else if (cp < 0x800) {
-            out.append(char(0xC0 | (cp >> 6)));
-            out.append(char(0x80 | (cp & 0x3F)));
+        if (cp < 0x800) {
+            *o++ = char(0xC0 | (cp >> 6));
+            *o++ = char(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.append(char(0xE0 | (cp >> 12)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *o++ = char(0xE0 | (cp >> 12));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
         } else {
-            out.append(char(0xF0 | (cp >> 18)));
-            out.append(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            // Two code units in, four bytes out: still within the room made.
+            *o++ = char(0xF0 | (cp >> 18));
+            *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
         }
     }
-    return true;
+    out.truncate(o - out.constData());
+    return ok;
+}
+
+bool encodeName(QStringView text, QByteArray& out) {
+    out.truncate(0);  // keeps the buffer for the next name
+    return appendEncodedName(text, out);
 }
 
 }  // namespace nw

@@ -11,10 +11,15 @@ namespace nw {
 
 QString decodeName(const QByteArray& bytes);
 QString decodeName(const char* bytes, qsizetype length);
+// The same, appended to out.
+void appendDecodedName(QString& out, const char* bytes, qsizetype length);
 
 // Returns false when the text holds a code unit no name on disk can carry
 // (a lone surrogate that is not an escaped byte, or a NUL).
 bool encodeName(QStringView text, QByteArray& out);
+// The same, appended to out. On false, out holds what came before the
+// offending code unit.
+bool appendEncodedName(QStringView text, QByteArray& out);
 
 // The name as the user reads it: every stray byte shown as its Windows-1252
 // character (so a Latin-1 "\xDCbersicht" reads "Übersicht"), the five bytes

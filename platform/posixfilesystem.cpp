@@ -379,14 +379,22 @@ std::unique_ptr<DirectoryReader> PosixFileSystem::openDirectory(const QString& d
 
 bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
     const bool unchanged = oldPath == newPath;
-    if (!unchanged && !renameStaysInDirectory(oldPath, newPath))
-        return false;
-    const QStringView oldName = namePartView(oldPath);
+    // The checks of renameStaysInDirectory, with each path cut once.
+    const qsizetype cut = oldPath.lastIndexOf(u'\\') + 1;
+    const QStringView dir(oldPath.constData(), cut);
+    const QStringView oldName = QStringView(oldPath).mid(cut);
+    QStringView newName;
+    if (!unchanged) {
+        const qsizetype newCut = newPath.lastIndexOf(u'\\') + 1;
+        newName = QStringView(newPath).mid(newCut);
+        if (newCut != cut || QStringView(newPath.constData(), newCut) != dir ||
+            !isValidEntryName(newName))
+            return false;
+    }
     if (oldName.isEmpty() || oldName == u"." || oldName == u".." || oldName.contains(u'/'))
         return false;
     // A batch renames many entries of one folder: map that folder once. The
     // mapping is lexical, so a cached result never goes stale.
-    const QStringView dir = directoryPartView(oldPath);
     if (dir != cachedDir_) {
         const std::optional<QByteArray> host = table_.toHost(dir.toString());
         if (!host)
@@ -396,20 +404,27 @@ bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
         if (!cachedHostDir_.endsWith('/'))
             cachedHostDir_.append('/');
     }
-    QByteArray oldBytes;
-    if (!encodeName(oldName, oldBytes))
+    // Both paths are built in buffers kept from the last call: a batch
+    // renames thousands of entries, and the kernel's rename is all the work
+    // there should be.
+    auto build = [this](QByteArray& path, QStringView name) {
+        const qsizetype n = cachedHostDir_.size();
+        path.resize(n);
+        std::memcpy(path.data(), cachedHostDir_.constData(), size_t(n));
+        return appendEncodedName(name, path);
+    };
+    QByteArray& from = fromBuffer_;
+    if (!build(from, oldName))
         return false;
-    const QByteArray from = cachedHostDir_ + oldBytes;
     if (unchanged) {
         // Nothing to rename, but an entry that vanished since it was
         // selected is a failure like any other.
         struct stat st;
         return lstat(from.constData(), &st) == 0;
     }
-    QByteArray newBytes;
-    if (!encodeName(namePartView(newPath), newBytes))
+    QByteArray& to = toBuffer_;
+    if (!build(to, newName))
         return false;
-    const QByteArray to = cachedHostDir_ + newBytes;
 
     if (calls_->renameNoReplace(from.constData(), to.constData()) == 0)
         return true;
@@ -425,39 +440,167 @@ bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
     }
 }
 
-bool PosixFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) {
-    const std::optional<QByteArray> host = table_.toHost(path);
-    if (!host)
+namespace {
+
+// Sets the time of a file opened for writing whose fstat gave opened.
+bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint64 msecs) {
+    if (calls.setModificationTime(fd, toTimespec(msecs)) != 0)
         return false;
-    // Follows a link, like the listing that shows a link to a file as a file.
-    struct stat st;
-    if (stat(host->constData(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
-        return false;
-    const int fd = open(host->constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    // The entry may have been swapped since stat: only touch that same file.
-    struct stat opened;
-    bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == st.st_dev &&
-              opened.st_ino == st.st_ino;
-    if (ok)
-        ok = calls_->setModificationTime(fd, toTimespec(msecsSinceEpochUtc)) == 0;
     // A file system clamps a time it cannot store (ext4 keeps 1901 to 2446)
     // and reports success: read it back, and where it is not the time asked
     // for, put the old one back and count the file as skipped. Less than two
     // seconds off is the file system's coarser clock (FAT counts in steps of
     // two), not a clamp.
     struct stat written;
-    if (ok && fstat(fd, &written) == 0) {
+    if (fstat(fd, &written) == 0) {
         const qint64 stored =
             qint64(written.st_mtim.tv_sec) * 1000 + qint64(written.st_mtim.tv_nsec) / 1000000;
-        if (stored > msecsSinceEpochUtc + 1999 || stored < msecsSinceEpochUtc - 1999) {
-            calls_->setModificationTime(fd, opened.st_mtim);
-            ok = false;
+        if (stored > msecs + 1999 || stored < msecs - 1999) {
+            calls.setModificationTime(fd, opened.st_mtim);
+            return false;
         }
     }
+    return true;
+}
+
+bool setLastWriteTimeAt(HostCalls& calls, const char* host, qint64 msecs) {
+    // Follows a link, like the listing that shows a link to a file as a file.
+    struct stat st;
+    if (stat(host, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
+        return false;
+    const int fd = open(host, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    // The entry may have been swapped since stat: only touch that same file.
+    struct stat opened;
+    const bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                    opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                    setTimeOfOpenFile(calls, fd, opened, msecs);
     close(fd);
     return ok;
+}
+
+EntryState stateOf(const struct stat& st, QStringView name) {
+    EntryState state;
+    if (S_ISDIR(st.st_mode))
+        state.attributes = AttrDirectory;
+    else if (S_ISREG(st.st_mode))
+        state.attributes = AttrArchive;
+    else
+        state.attributes = AttrSystem;
+    state.attributes |= readOnlyBit(st);
+    if (name.startsWith(u'.') && name != u"." && name != u"..")
+        state.attributes |= AttrHidden;
+    state.lastWriteMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return state;
+}
+
+// Keeps the folder of the last entry open, so each entry costs a lookup of
+// its own name only, and goes straight to a file the plan saw as a regular
+// file (no link) when it is still that file. Anything else takes the path
+// of the file system's own calls.
+class PosixEntryBatch : public EntryBatch {
+  public:
+    PosixEntryBatch(PosixFileSystem& fs, HostCalls& calls) : fs_(fs), calls_(calls) {}
+    ~PosixEntryBatch() override {
+        if (dirFd_ >= 0)
+            close(dirFd_);
+    }
+    PosixEntryBatch(const PosixEntryBatch&) = delete;
+    PosixEntryBatch& operator=(const PosixEntryBatch&) = delete;
+
+    std::optional<EntryState> entryState(const QString& path) override {
+        const char* name = nameIn(path);
+        if (!name)
+            return fs_.entryState(path);
+        struct stat st;
+        if (fstatat(dirFd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        // Only a regular file may later be opened for writing by its
+        // identity; a link's target may change, and a device or a FIFO is
+        // never opened.
+        const quint64 id = S_ISREG(st.st_mode) ? quint64(st.st_ino) : 0;
+        if (S_ISLNK(st.st_mode)) {
+            if (fstatat(dirFd_, name, &st, 0) != 0)
+                return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
+        }
+        EntryState state = stateOf(st, namePartView(path));
+        state.id = id;
+        return state;
+    }
+
+    bool setLastWriteTime(const QString& path, qint64 msecs, quint64 expectedId) override {
+        const char* name = expectedId != 0 ? nameIn(path) : nullptr;
+        if (!name)
+            return fs_.setLastWriteTime(path, msecs);
+        // O_NOFOLLOW: a link put in its place is not followed here, and a
+        // FIFO without a reader fails at once (O_NONBLOCK).
+        const int fd =
+            openat(dirFd_, name, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (fd < 0)
+            return fs_.setLastWriteTime(path, msecs);
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != dirDevice_ ||
+            quint64(opened.st_ino) != expectedId) {
+            // Not the file the plan saw: decide as without a plan.
+            close(fd);
+            return fs_.setLastWriteTime(path, msecs);
+        }
+        const bool ok = (opened.st_mode & S_IWUSR) && setTimeOfOpenFile(calls_, fd, opened, msecs);
+        close(fd);
+        return ok;
+    }
+
+  private:
+    // The encoded name of path's last part with its folder open in dirFd_;
+    // nullptr where only the full path lookup gives the right answer ("."
+    // and "..", separators, names no path can give).
+    const char* nameIn(const QString& path) {
+        const qsizetype cut = path.lastIndexOf(u'\\') + 1;
+        const QStringView name = QStringView(path).mid(cut);
+        if (cut < 3 || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+            return nullptr;
+        const QStringView dir(path.constData(), cut);
+        if (dir != dir_) {
+            if (dirFd_ >= 0)
+                close(dirFd_);
+            dirFd_ = -1;
+            dir_ = dir.toString();
+            const std::optional<QByteArray> host = fs_.driveTable().toHost(dir_);
+            if (host)
+                dirFd_ = open(host->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            if (dirFd_ >= 0 && fstat(dirFd_, &st) == 0) {
+                dirDevice_ = st.st_dev;
+            } else if (dirFd_ >= 0) {
+                close(dirFd_);
+                dirFd_ = -1;
+            }
+        }
+        if (dirFd_ < 0 || !encodeName(name, name_))
+            return nullptr;
+        return name_.constData();
+    }
+
+    PosixFileSystem& fs_;
+    HostCalls& calls_;
+    QString dir_;
+    int dirFd_ = -1;
+    dev_t dirDevice_ = 0;
+    QByteArray name_;
+};
+
+}  // namespace
+
+bool PosixFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) {
+    const std::optional<QByteArray> host = table_.toHost(path);
+    if (!host)
+        return false;
+    return setLastWriteTimeAt(*calls_, host->constData(), msecsSinceEpochUtc);
+}
+
+std::unique_ptr<EntryBatch> PosixFileSystem::entryBatch() {
+    return std::make_unique<PosixEntryBatch>(*this, *calls_);
 }
 
 bool PosixFileSystem::setStartDirectory(const QByteArray& hostDir) {
@@ -507,21 +650,9 @@ std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
     if (stat(host->constData(), &st) != 0) {
         if (lstat(host->constData(), &st) != 0)
             return std::nullopt;
-        return EntryState{quint32(AttrSystem), 0};  // a dangling link
+        return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
     }
-    EntryState state;
-    if (S_ISDIR(st.st_mode))
-        state.attributes = AttrDirectory;
-    else if (S_ISREG(st.st_mode))
-        state.attributes = AttrArchive;
-    else
-        state.attributes = AttrSystem;
-    state.attributes |= readOnlyBit(st);
-    const QStringView name = namePartView(path);
-    if (name.startsWith(u'.') && name != u"." && name != u"..")
-        state.attributes |= AttrHidden;
-    state.lastWriteMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return state;
+    return stateOf(st, namePartView(path));
 }
 
 }  // namespace nw

@@ -60,12 +60,16 @@ class PosixFileSystem : public FileSystem {
     // while the window uses the same object.
     std::optional<std::vector<NamedEntry>> readNames(const QString& dir) override;
     std::optional<EntryState> entryState(const QString& path) override;
+    // Keeps one folder open at a time, for the run it is made for.
+    std::unique_ptr<EntryBatch> entryBatch() override;
 
   private:
     DriveTable table_;
     std::shared_ptr<HostCalls> calls_;
     QString cachedDir_;
     QByteArray cachedHostDir_;
+    QByteArray fromBuffer_;
+    QByteArray toBuffer_;
     std::optional<QString> startDirectory_;
 };
 

@@ -50,4 +50,26 @@ bool renameStaysInDirectory(const QString& oldPath, const QString& newPath) {
            isValidEntryName(namePartView(newPath));
 }
 
+namespace {
+
+class PlainEntryBatch : public EntryBatch {
+  public:
+    explicit PlainEntryBatch(FileSystem& fs) : fs_(fs) {}
+    std::optional<EntryState> entryState(const QString& path) override {
+        return fs_.entryState(path);
+    }
+    bool setLastWriteTime(const QString& path, qint64 msecs, quint64) override {
+        return fs_.setLastWriteTime(path, msecs);
+    }
+
+  private:
+    FileSystem& fs_;
+};
+
+}  // namespace
+
+std::unique_ptr<EntryBatch> FileSystem::entryBatch() {
+    return std::make_unique<PlainEntryBatch>(*this);
+}
+
 }  // namespace nw

@@ -229,6 +229,35 @@ TEST(ModificationText, TrimAndUmlautCount) {
     EXPECT_EQ(replaced, 0);
 }
 
+// Units that are no letter pass unchanged: pairs of surrogates, lone
+// surrogates, stray bytes of names that are not UTF-8.
+TEST(ModificationLetters, OtherCodeUnitsPassUnchanged) {
+    const QString pair = u("😀");
+    const QString lone = QString(QChar(char16_t(0xD83D)));
+    const QString stray = QString(QChar(char16_t(0xDCE4)));
+    // A lone high surrogate before "x"; the stray byte (a low surrogate)
+    // after it, so the two never pair.
+    const QString name =
+        u("Ä") + pair + u("b") + lone + u("x") + stray + u("ö") + pair.back() + u("Z");
+    const QString lowSurrogate = QString(pair.back());
+    const QString upper =
+        u("Ä") + pair + u("B") + lone + u("X") + stray + u("Ö") + lowSurrogate + u("Z");
+    const QString lower =
+        u("ä") + pair + u("b") + lone + u("x") + stray + u("ö") + lowSurrogate + u("z");
+    const QString inverted =
+        u("ä") + pair + u("B") + lone + u("X") + stray + u("Ö") + lowSurrogate + u("z");
+    const QString spelled =
+        u("Ae") + pair + u("b") + lone + u("x") + stray + u("oe") + lowSurrogate + u("Z");
+    EXPECT_EQ(allUpperCase(name), upper);
+    EXPECT_EQ(allLowerCase(name), lower);
+    EXPECT_EQ(invertCase(name), inverted);
+    int replaced = -1;
+    EXPECT_EQ(spellOutUmlauts(name, &replaced), spelled);
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(allLowerCase(QString()), QString());
+    EXPECT_EQ(spellOutUmlauts(QString()), QString());
+}
+
 TEST(ModificationLetters, WordStarts) {
     struct Case {
         const char* name;

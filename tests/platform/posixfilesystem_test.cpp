@@ -515,6 +515,125 @@ TEST_F(PosixFileSystemTest, StartDirectoryIsTheWorkingDirectoryAsADrivePath) {
     EXPECT_EQ(start, u"D:\\start here"_s);
 }
 
+// A batch's looks give what the single calls give, and its identities only
+// for regular files reached without a link.
+TEST_F(PosixFileSystemTest, AnEntryBatchLooksAsTheSingleCallsDo) {
+    makeDir("a");
+    makeFile("a/f.txt");
+    makeFile("a/.hidden");
+    makeFile("a/ro.txt");
+    ASSERT_EQ(::chmod(host("a/ro.txt").constData(), 0444), 0);
+    makeDir("a/dir");
+    ASSERT_EQ(::mkfifo(host("a/pipe").constData(), 0644), 0);
+    ASSERT_EQ(::symlink("f.txt", host("a/link.txt").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", host("a/dangling").constData()), 0);
+    makeDir("b");
+    makeFile("b/g.txt");
+    const std::unique_ptr<EntryBatch> batch = fs->entryBatch();
+    struct stat st;
+    ASSERT_EQ(::stat(host("a/f.txt").constData(), &st), 0);
+    const struct {
+        QString path;
+        bool hasId;
+    } cases[] = {
+        {u"D:\\a\\f.txt"_s, true},     {u"D:\\b\\g.txt"_s, true},
+        {u"D:\\a\\.hidden"_s, true},   {u"D:\\a\\ro.txt"_s, true},
+        {u"D:\\a\\dir"_s, false},      {u"D:\\a\\pipe"_s, false},
+        {u"D:\\a\\link.txt"_s, false}, {u"D:\\a\\dangling"_s, false},
+        {u"D:\\a\\missing"_s, false},  {u"D:\\b\\..\\a\\f.txt"_s, true},
+        {u"D:\\a\\."_s, false},        {u"D:\\a"_s, false},
+        {u"D:\\a\\f.txt"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::optional<EntryState> single = fs->entryState(c.path);
+        const std::optional<EntryState> looked = batch->entryState(c.path);
+        ASSERT_EQ(looked.has_value(), single.has_value());
+        if (!single)
+            continue;
+        EXPECT_EQ(looked->attributes, single->attributes);
+        EXPECT_EQ(looked->lastWriteMsecs, single->lastWriteMsecs);
+        EXPECT_EQ(looked->id != 0, c.hasId);
+    }
+    EXPECT_EQ(batch->entryState(u"D:\\a\\f.txt"_s)->id, quint64(st.st_ino));
+}
+
+// Between the plan's look and the run another program may change an entry:
+// the run then does exactly what the single call does, never opens anything
+// but the regular file it saw, and leaves no descriptor behind.
+TEST_F(PosixFileSystemTest, AnEntryBatchChangesTimesAsTheSingleCallDoes) {
+    auto openDescriptors = [] {
+        return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const qsizetype before = openDescriptors();
+    makeDir("a");
+    makeDir("b");
+    constexpr qint64 kTime = 1'589'666'400'000;
+    const struct {
+        const char* name;
+        std::function<void(const QByteArray& path)> meanwhile;
+        bool ok;
+        const char* carries;  // the file that has the new time afterwards
+    } cases[] = {
+        {"a/same.txt", nullptr, true, "a/same.txt"},
+        {"b/other.txt", nullptr, true, "b/other.txt"},
+        {"a/swapped.txt",
+         [](const QByteArray& p) {
+             const QByteArray fresh = p + ".new";
+             ::close(::open(fresh.constData(), O_WRONLY | O_CREAT, 0644));
+             ::rename(fresh.constData(), p.constData());
+         },
+         true, "a/swapped.txt"},
+        {"a/piped",
+         [](const QByteArray& p) {
+             ::unlink(p.constData());
+             ::mkfifo(p.constData(), 0644);
+         },
+         false, nullptr},
+        {"b/linked.txt",
+         [this](const QByteArray& p) {
+             makeFile("b/target.txt");
+             ::unlink(p.constData());
+             ::symlink("target.txt", p.constData());
+         },
+         true, "b/target.txt"},
+        {"a/gone.txt", [](const QByteArray& p) { ::unlink(p.constData()); }, false, nullptr},
+        {"b/locked.txt", [](const QByteArray& p) { ::chmod(p.constData(), 0444); }, false, nullptr},
+    };
+    std::vector<std::pair<QString, quint64>> planned;
+    {
+        const std::unique_ptr<EntryBatch> look = fs->entryBatch();
+        for (const auto& c : cases) {
+            makeFile(c.name);
+            const QString path = u"D:\\"_s + QString::fromUtf8(c.name).replace(u'/', u'\\');
+            const std::optional<EntryState> state = look->entryState(path);
+            ASSERT_TRUE(state && state->id != 0) << c.name;
+            planned.emplace_back(path, state->id);
+        }
+    }
+    for (const auto& c : cases) {
+        if (c.meanwhile)
+            c.meanwhile(host(c.name));
+    }
+    {
+        const std::unique_ptr<EntryBatch> run = fs->entryBatch();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(run->setLastWriteTime(planned[i].first, kTime, planned[i].second),
+                      cases[i].ok);
+            struct stat st;
+            if (cases[i].carries) {
+                ASSERT_EQ(::stat(host(cases[i].carries).constData(), &st), 0);
+                EXPECT_EQ(st.st_mtim.tv_sec, kTime / 1000);
+            } else if (::lstat(host(cases[i].name).constData(), &st) == 0) {
+                EXPECT_NE(st.st_mtim.tv_sec, kTime / 1000);
+            }
+        }
+    }
+    EXPECT_FALSE(exists("a/gone.txt"));
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // A file system that lacks RENAME_NOREPLACE (and, if asked, hard links), on
 // which another program can act between two calls of the rename.
 class LacksNoReplace : public HostCalls {

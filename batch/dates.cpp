@@ -56,17 +56,11 @@ std::optional<QDate> lowerBoundGuard(const QDateTime& value) {
 // zones that change their standard offset do not set. So the candidate
 // offsets around the date are probed and each checked against the instant
 // it gives.
-void readLocalZone() {
-    // localtime_r need not look at TZ again by itself.
-    tzset();
-}
+namespace {
 
-std::optional<qint64> localToUtcMsecs(QDate date, QTime time) {
-    readLocalZone();
-    return localToUtcMsecsInZoneRead(date, time);
-}
-
-std::optional<qint64> localToUtcMsecsInZoneRead(QDate date, QTime time) {
+// offsetAt tells the offset in force at an instant.
+template <typename OffsetAt>
+std::optional<qint64> toUtcMsecs(QDate date, QTime time, OffsetAt offsetAt) {
     if (!date.isValid() || !time.isValid() || date.year() < 1601 || date.year() > 30827) {
         return std::nullopt;
     }
@@ -119,6 +113,37 @@ std::optional<qint64> localToUtcMsecsInZoneRead(QDate date, QTime time) {
         }
     }
     return after * 1000;
+}
+
+}  // namespace
+
+std::optional<qint64> localToUtcMsecs(QDate date, QTime time) {
+    // localtime_r need not look at TZ again by itself.
+    tzset();
+    return toUtcMsecs(date, time, offsetAt);
+}
+
+LocalTimeConverter::LocalTimeConverter() {
+    tzset();
+}
+
+std::optional<qint64> LocalTimeConverter::toUtcMsecs(QDate date, QTime time) {
+    return nw::toUtcMsecs(date, time, [this](qint64 t) { return offsetAt(t); });
+}
+
+// No zone changes its offset twice within a day, so a day of universal
+// time that starts and ends on the same offset keeps it throughout.
+std::optional<qint64> LocalTimeConverter::offsetAt(qint64 t) {
+    const qint64 day = t >= 0 ? t / kSecsPerDay : (t - (kSecsPerDay - 1)) / kSecsPerDay;
+    const auto known = days_.find(day);
+    if (known != days_.end()) {
+        return known->second ? known->second : nw::offsetAt(t);
+    }
+    const std::optional<qint64> first = nw::offsetAt(day * kSecsPerDay);
+    const std::optional<qint64> last = nw::offsetAt(day * kSecsPerDay + kSecsPerDay - 1);
+    const std::optional<qint64> whole = first && first == last ? first : std::nullopt;
+    days_.emplace(day, whole);
+    return whole ? whole : nw::offsetAt(t);
 }
 
 qint64 wholeDaysBetween(QDate startDate, QTime startTime, QDate endDate, QTime endTime) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTime>
 #include <optional>
+#include <unordered_map>
 
 namespace nw {
 
@@ -35,11 +36,20 @@ std::optional<QDate> lowerBoundGuard(const QDateTime& value);
 // nullopt outside the years 1601 to 30827, the range a file time can hold.
 // Reads the zone from the C library (TZ or the system setting).
 std::optional<qint64> localToUtcMsecs(QDate date, QTime time);
-// The same with the zone as the last call of localToUtcMsecs (or
-// readLocalZone) read it: for many values in a row, each reading of the
-// zone costs a look at the system's zone file.
-std::optional<qint64> localToUtcMsecsInZoneRead(QDate date, QTime time);
-void readLocalZone();
+
+// localToUtcMsecs for many values in a row: the zone is read once (each
+// reading costs a look at the system's zone file), and its offset is asked
+// once per day of universal time the values touch.
+class LocalTimeConverter {
+  public:
+    LocalTimeConverter();
+    std::optional<qint64> toUtcMsecs(QDate date, QTime time);
+
+  private:
+    std::optional<qint64> offsetAt(qint64 t);
+    // Day of universal time -> its offset when it has one throughout.
+    std::unordered_map<qint64, std::optional<qint64>> days_;
+};
 
 // Sets every entry's last-write time to 00:00:00.000 local time on
 // fixedDate. The gauge goes from 0 to the count minus one; a file whose time

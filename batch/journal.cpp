@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <charconv>
 #include <map>
-#include <unordered_map>
 
 namespace nw {
 
@@ -487,6 +486,41 @@ class CollectingReporter : public BatchReporter {
 };
 
 // Where each entry of the batch is now, from one read of each folder.
+// The entries of one folder by identity, chained through one array: no
+// block of memory per entry, for folders of many thousands.
+class IdIndex {
+  public:
+    void build(const std::vector<NamedEntry>& names) {
+        size_t cap = 16;
+        while (cap < names.size() * 2)
+            cap *= 2;
+        mask_ = cap - 1;
+        heads_.assign(cap, 0);
+        next_.assign(names.size(), 0);
+        for (quint32 i = 0; i < names.size(); ++i) {
+            quint32& head = heads_[bucket(names[i].id)];
+            next_[i] = head;
+            head = i + 1;
+        }
+    }
+    // f(name) for every entry of names whose identity is id.
+    template <typename F>
+    void forEach(const std::vector<NamedEntry>& names, quint64 id, F f) const {
+        if (heads_.empty())
+            return;
+        for (quint32 k = heads_[bucket(id)]; k != 0; k = next_[k - 1]) {
+            if (names[k - 1].id == id)
+                f(names[k - 1].name);
+        }
+    }
+
+  private:
+    size_t bucket(quint64 id) const { return size_t((id * 0x9E3779B97F4A7C15ull) >> 29) & mask_; }
+    size_t mask_ = 0;
+    std::vector<quint32> heads_;  // index + 1 of the last entry of each bucket
+    std::vector<quint32> next_;   // index + 1 of the entry before in its bucket
+};
+
 class DiskView {
   public:
     explicit DiskView(FileSystem& fs) : fs_(fs) {}
@@ -494,8 +528,8 @@ class DiskView {
     struct Folder {
         bool readable = false;
         std::vector<NamedEntry> names;
-        std::unordered_multimap<quint64, quint32> byId;  // id -> index in names
-        std::optional<QSet<QString>> nameSet;            // built when first asked
+        IdIndex byId;
+        std::optional<QSet<QString>> nameSet;  // built when first asked
 
         bool contains(const QString& name) {
             if (!nameSet) {
@@ -531,9 +565,7 @@ class DiskView {
             if (auto names = fs_.readNames(key)) {
                 f.readable = true;
                 f.names = std::move(*names);
-                f.byId.reserve(f.names.size());
-                for (quint32 i = 0; i < f.names.size(); ++i)
-                    f.byId.emplace(f.names[i].id, i);
+                f.byId.build(f.names);
             }
         }
         lastDir_ = key;
@@ -585,13 +617,12 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                 // another file now (numbers are reused).
                 bool atOld = false;
                 const QString* found = nullptr;
-                for (auto [i, end] = f.byId.equal_range(r.id); i != end; ++i) {
-                    const QString& name = f.names[i->second].name;
+                f.byId.forEach(f.names, r.id, [&](const QString& name) {
                     if (name == oldName)
                         atOld = true;
                     else if (name == newName || name.startsWith(tempPrefix))
                         found = &name;
-                }
+                });
                 if (atOld)
                     continue;  // never renamed, or back already
                 if (!found) {

@@ -353,7 +353,7 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
     const std::uint32_t bound = static_cast<std::uint32_t>(
         std::clamp<qint64>(days, 0, std::numeric_limits<std::uint32_t>::max()));
     const qint64 startMsecOfDay = startTime.msecsSinceStartOfDay();
-    readLocalZone();
+    LocalTimeConverter converter;
     const std::unique_ptr<EntryBatch> look = fs.entryBatch();
 
     for (int i = 0; i < entries.size(); ++i) {
@@ -366,7 +366,7 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
         const qint64 msecOfDay = startMsecOfDay + (h * 60 + m) * 60'000;
         const QDate date = baseDate.addDays(r + msecOfDay / kMsecsPerDay);
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecOfDay % kMsecsPerDay));
-        const std::optional<qint64> value = localToUtcMsecsInZoneRead(date, time);
+        const std::optional<qint64> value = converter.toUtcMsecs(date, time);
         PlanStep step = renameStep(entries[i], entries[i]);
         step.newTime = value.value_or(0);
         classifyTime(*look, step, value.has_value());

@@ -95,6 +95,40 @@ TEST(LocalToUtc, UsesTheOffsetInForceOnTheDate) {
     }
 }
 
+// Many values in a row give what each gives alone, across the changes of
+// the clocks (gaps, repeated hours, half hours) and in either order.
+TEST(LocalToUtc, AConverterForManyValuesGivesWhatEachGivesAlone) {
+    const struct {
+        const char* zone;
+        QDate around;
+    } cases[] = {
+        {"Europe/Berlin", {2021, 3, 28}},       {"Europe/Berlin", {2021, 10, 31}},
+        {"Europe/Moscow", {2014, 10, 26}},      {"America/Sao_Paulo", {2018, 11, 4}},
+        {"Australia/Lord_Howe", {2021, 10, 3}}, {"UTC", {2020, 5, 17}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.around.toString(Qt::ISODate).toStdString());
+        ScopedZone zone(c.zone);
+        LocalTimeConverter forward;
+        LocalTimeConverter backward;
+        std::vector<std::pair<QDate, QTime>> values;
+        for (int day = -2; day <= 2; ++day) {
+            for (int minute = 0; minute < 24 * 60; minute += 7)
+                values.emplace_back(c.around.addDays(day), QTime(minute / 60, minute % 60, 0, 250));
+        }
+        for (const auto& [date, time] : values)
+            ASSERT_EQ(forward.toUtcMsecs(date, time), localToUtcMsecs(date, time))
+                << date.toString(Qt::ISODate).toStdString() << " "
+                << time.toString(u"HH:mm").toStdString();
+        for (auto it = values.rbegin(); it != values.rend(); ++it)
+            ASSERT_EQ(backward.toUtcMsecs(it->first, it->second),
+                      localToUtcMsecs(it->first, it->second));
+    }
+    LocalTimeConverter converter;
+    EXPECT_FALSE(converter.toUtcMsecs(QDate(1600, 12, 31), QTime(23, 59)).has_value());
+    EXPECT_FALSE(converter.toUtcMsecs(QDate(), QTime(0, 0)).has_value());
+}
+
 TEST(LocalToUtc, OnlyTheYearsAFileTimeCanHold) {
     ScopedZone zone("Europe/Berlin");
     EXPECT_FALSE(localToUtcMsecs(QDate(1600, 12, 31), QTime(23, 59)).has_value());

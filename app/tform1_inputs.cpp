@@ -73,8 +73,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
+        // Ctrl+A marks all and Ctrl+Z takes back the last batch wherever
+        // the focus is, also in a field that would take the keys for its
+        // own text (its undo stays in its context menu).
+        const QKeyCombination combination = key->keyCombination();
         if (widget != nullptr && widget->window() == this &&
-            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+            (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_A) ||
+             combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Z))) {
             event->ignore();
             return true;
         }

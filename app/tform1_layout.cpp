@@ -376,8 +376,8 @@ void TForm1::buildMenu() {
     Action1->setShortcutContext(Qt::WindowShortcut);
     addAction(Action1);
     connect(Action1, &QAction::triggered, this, &TForm1::Action1Execute);
-    // Text fields and lists claim Ctrl+A for themselves; take it from them
-    // so the action runs and the keystroke does nothing else.
+    // Text fields and lists claim Ctrl+A and Ctrl+Z for themselves; take
+    // them so the actions run and the keystroke does nothing else.
     qApp->installEventFilter(this);
 }
 

@@ -51,7 +51,8 @@ TEST_F(UndoWindowTest, CtrlZTakesBackTheLatestBatchesOneByOne) {
     test::ModalCloser closer;
 
     f.selection().assign(before);
-    f.zusatz->setText(QStringLiteral("Neu "));
+    f.zusatz->setFocus();
+    test::typeText(f.zusatz, QStringLiteral("Neu "));
     f.goClick();
     ASSERT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
     f.Register2->setCurrentWidget(f.modifikationen);
@@ -61,9 +62,10 @@ TEST_F(UndoWindowTest, CtrlZTakesBackTheLatestBatchesOneByOne) {
     ASSERT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
     EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
 
-    // Ctrl+Z where no text field claims it for its own typing.
-    f.FileListBox1->setFocus();
-    QTest::keyClick(f.FileListBox1, Qt::Key_Z, Qt::ControlModifier);
+    // Ctrl+Z in the field just typed into: the batch goes back, not the typing.
+    f.zusatz->setFocus();
+    QTest::keyClick(f.zusatz, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.zusatz->text(), QStringLiteral("Neu "));
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
     EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("1 Eintrag zur\u00fcckgesetzt."));
     // The file list shows the names given back.

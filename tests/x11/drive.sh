@@ -278,10 +278,11 @@ batch)
     expect undo 1
     [ "$(ls | tr '\n' ' ')" = "Neu 0001.jpg Neu 0002.jpg " ] || fail "renamed to: $(ls)"
     [ "$(cat "Neu 0001.jpg")" = a.jpg ] || fail "contents moved"
-    # Ctrl+Z outside the text fields takes the batch back.
-    click filelist
-    expect focus filelist
+    # Ctrl+Z takes the batch back, also with the focus still in the field
+    # just typed into.
+    expect focus zusatz
     keys ctrl+z
+    expect zusatz "Neu "
     expect undo 0
     expect panel0 "2 Einträge zurückgesetzt."
     [ "$(ls | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "after undo: $(ls)"

@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kFiles = 100000;
 
-class SilentReporter : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void renameFailed(const QString&) override { ++failures; }
-    void setCountText(const QString&) override {}
-    int failures = 0;
-};
-
 // Names with umlauts and capitals, so both modifications change every one.
 QByteArray fileName(int i) {
     return QStringLiteral("\u00c4pfel und B\u00e4ume %1.JPG")
@@ -58,23 +49,6 @@ struct Folder {
     }
 };
 
-// Best of four alternating rounds; each round gets fresh folders from make().
-void compare(const char* name, const std::function<double()>& project,
-             const std::function<double()>& baseline) {
-    double p = 1e9;
-    double b = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        if (round % 2 == 0) {
-            b = std::min(b, baseline());
-            p = std::min(p, project());
-        } else {
-            p = std::min(p, project());
-            b = std::min(b, baseline());
-        }
-    }
-    printRatio(name, p, b);
-}
-
 double plainTimesLoop(const Folder& f) {
     int failures = 0;
     const double t = timeIt([&] {
@@ -99,10 +73,10 @@ double plainTimesLoop(const Folder& f) {
 void setDates100k() {
     Folder f;
     PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
-    compare(
+    compareBestOf(
         "set_dates_100k",
         [&] {
-            SilentReporter reporter;
+            QuietReporter reporter;
             return timeIt([&] { applyFixedDate(fs, f.entries, QDate(2003, 12, 24), reporter); });
         },
         [&] { return plainTimesLoop(f); });
@@ -113,10 +87,10 @@ void randomDates100k() {
     PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
     Random random;
     random.setSeed(7);
-    compare(
+    compareBestOf(
         "random_dates_100k",
         [&] {
-            SilentReporter reporter;
+            QuietReporter reporter;
             return timeIt([&] {
                 applyRandomDates(fs, f.entries, QDateTime(QDate(1995, 1, 1), QTime(15, 15)),
                                  QDateTime(QDate(2026, 12, 1), QTime(15, 15)), random, reporter);
@@ -130,12 +104,12 @@ void randomDates100k() {
 void modify100k(const char* name, const QString& modification,
                 const std::function<QString(const QString&)>& rule) {
     const LocaleFormats locale(QLocale(QLocale::German, QLocale::Germany));
-    compare(
+    compareBestOf(
         name,
         [&] {
             Folder f;
             PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, f.host}})};
-            SilentReporter reporter;
+            QuietReporter reporter;
             Random random;
             const double t = timeIt([&] {
                 applyNameModification(fs, f.entries, ModificationSettings{modification, {}, {}},

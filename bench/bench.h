@@ -1,6 +1,8 @@
 #pragma once
 // Every benchmark measures the project against a baseline in the same run
 // and prints one line: "NAME: project S s, baseline S s, ratio R".
+#include "batch/reporter.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -25,5 +27,21 @@ void printRatio(const std::string& name, double projectSeconds, double baselineS
 
 // Seconds of wall time that f takes.
 double timeIt(const std::function<void()>& f);
+
+// Runs each side `rounds` times (each call returns the seconds of one run),
+// alternating which goes first so neither always meets the file system in
+// the state the other left, and prints the best of each as a ratio line.
+void compareBestOf(const std::string& name, const std::function<double()>& project,
+                   const std::function<double()>& baseline, int rounds = 4);
+
+// A batch reporter that shows nothing and counts the failed renames.
+class QuietReporter : public BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override { ++failures; }
+    void setCountText(const QString&) override {}
+    int failures = 0;
+};
 
 }  // namespace nw::bench

@@ -1,5 +1,6 @@
 #include "bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,22 @@ double timeIt(const std::function<void()>& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void compareBestOf(const std::string& name, const std::function<double()>& project,
+                   const std::function<double()>& baseline, int rounds) {
+    double p = 1e9;
+    double b = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            b = std::min(b, baseline());
+            p = std::min(p, project());
+        } else {
+            p = std::min(p, project());
+            b = std::min(b, baseline());
+        }
+    }
+    printRatio(name, p, b);
 }
 
 }  // namespace nw::bench

@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kFiles = 100000;
 
-class Quiet : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void renameFailed(const QString&) override { ++failures; }
-    void setCountText(const QString&) override {}
-    int failures = 0;
-};
-
 void makeFiles(const QByteArray& dir, const char* pattern, int first) {
     char path[4096];
     for (int i = first; i < first + kFiles; ++i) {
@@ -89,7 +80,7 @@ void renumber100k() {
             makeFiles(dir, "%s/%07d.jpg", 1);
             PosixFileSystem fs = rootFs();
             const QStringList list = entries(dir, "%07d.jpg", 1);
-            Quiet quiet;
+            QuietReporter quiet;
             project = std::min(project, timeIt([&] {
                                    const BatchPlan plan =
                                        planNumeric(fs, list, {QStringLiteral("0000002"), {}, {}});
@@ -129,7 +120,7 @@ void journal100k() {
             PosixFileSystem fs = rootFs();
             const QStringList list = entries(dir, "f%07d.jpg", 0);
             const JournalStore store(state.path());
-            Quiet quiet;
+            QuietReporter quiet;
             // The plan's own share is timed apart: the window may run the
             // plan its preview made.
             double runOnly = 0;

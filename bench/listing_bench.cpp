@@ -73,20 +73,10 @@ void listing100k() {
     const auto baseline = [&] { baselineSize = plainListing(root, collation).size(); };
     project();  // both meet a warm cache
     baseline();
-    double p = 1e9;
-    double b = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        if (round % 2 == 0) {
-            p = std::min(p, timeIt(project));
-            b = std::min(b, timeIt(baseline));
-        } else {
-            b = std::min(b, timeIt(baseline));
-            p = std::min(p, timeIt(project));
-        }
-    }
+    compareBestOf(
+        "listing_100k", [&] { return timeIt(project); }, [&] { return timeIt(baseline); });
     if (projectSize < baselineSize)
         std::fprintf(stderr, "listing_100k: listing shorter than the names\n");
-    printRatio("listing_100k", p, b);
 }
 
 const Register reg("listing_100k", listing100k);

@@ -15,16 +15,6 @@ namespace {
 
 constexpr int kFiles = 100000;
 
-class CountingReporter : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int p) override { last = p; }
-    void renameFailed(const QString&) override { ++failures; }
-    void setCountText(const QString&) override {}
-    int last = 0;
-    int failures = 0;
-};
-
 void makeFiles(const QByteArray& dir) {
     char path[4096];
     for (int i = 0; i < kFiles; ++i) {
@@ -48,7 +38,7 @@ double engineRun(const QByteArray& dir) {
     for (int i = 0; i < kFiles; ++i) {
         entries << base + QStringLiteral("\\f%1.jpg").arg(i, 7, 10, QLatin1Char('0'));
     }
-    CountingReporter reporter;
+    QuietReporter reporter;
     const NamingSettings settings{QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}};
     const double t = timeIt([&] { renameNumeric(fs, entries, settings, reporter); });
     if (reporter.failures != 0) {
@@ -78,22 +68,16 @@ double baselineRun(const QByteArray& dir) {
 }
 
 void renameNumeric100k() {
-    // Alternate which of the two goes first, so neither always meets the
-    // file system in the state the other left; keep the best of four.
-    double engine = 1e9;
-    double baseline = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        QTemporaryDir a;
-        QTemporaryDir b;
-        if (round % 2 == 0) {
-            baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
-            engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
-        } else {
-            engine = std::min(engine, engineRun(QFile::encodeName(a.path())));
-            baseline = std::min(baseline, baselineRun(QFile::encodeName(b.path())));
-        }
-    }
-    printRatio("rename_numeric_100k", engine, baseline);
+    compareBestOf(
+        "rename_numeric_100k",
+        [] {
+            QTemporaryDir a;
+            return engineRun(QFile::encodeName(a.path()));
+        },
+        [] {
+            QTemporaryDir b;
+            return baselineRun(QFile::encodeName(b.path()));
+        });
 }
 
 const Register reg("rename_numeric_100k", renameNumeric100k);

@@ -102,20 +102,10 @@ void windowStart150k() {
     const auto baseline = [&] { read = readAndSort(folder.host, collation); };
     project();  // warm caches for both
     baseline();
-    double p = 1e9;
-    double b = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        if (round % 2 == 0) {
-            b = std::min(b, timeIt(baseline));
-            p = std::min(p, timeIt(project));
-        } else {
-            p = std::min(p, timeIt(project));
-            b = std::min(b, timeIt(baseline));
-        }
-    }
+    compareBestOf(
+        "window_start_150k", [&] { return timeIt(project); }, [&] { return timeIt(baseline); });
     if (shown < 150000)
         std::fprintf(stderr, "window_start_150k: %lld rows shown\n", static_cast<long long>(shown));
-    printRatio("window_start_150k", p, b);
 }
 
 double windowRename(int files) {
@@ -160,18 +150,9 @@ double plainRenames(int files) {
 void windowRename100k() {
     Application app;
     constexpr int kFiles = 100000;
-    double p = 1e9;
-    double b = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        if (round % 2 == 0) {
-            b = std::min(b, plainRenames(kFiles));
-            p = std::min(p, windowRename(kFiles));
-        } else {
-            p = std::min(p, windowRename(kFiles));
-            b = std::min(b, plainRenames(kFiles));
-        }
-    }
-    printRatio("window_rename_100k", p, b);
+    compareBestOf(
+        "window_rename_100k", [] { return windowRename(kFiles); },
+        [] { return plainRenames(kFiles); });
 }
 
 const Register start("window_start_150k", windowStart150k);

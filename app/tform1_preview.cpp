@@ -81,62 +81,65 @@ void TForm1::startPreview() {
     previewStop_ = std::stop_source();
     const quint64 generation = ++previewGeneration_;
 
-    const QStringList entries = selection_->paths();
-    FileSystem* fs = services_.fs;
-    const QLocale locale = services_.locale;
-    std::function<BatchPlan(const PlanOptions&)> make;
+    // The request holds everything by value: the worker reads no control.
+    PlanRequest request;
+    request.entries = selection_->paths();
+    std::optional<BatchKind> kind;
     RandomPreview random;
     const QWidget* tab = Register2->currentWidget();
-    if (entries.isEmpty()) {
+    if (request.entries.isEmpty()) {
         // Nothing to show.
     } else if (tab == naenderung) {
-        const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
+        request.naming = {beispiel->text(), zusatz->text(), erweiterung->text()};
         if (alphnum->currentText() == texts::kNumeric) {
-            make = [=](const PlanOptions& o) { return planNumeric(*fs, entries, settings, o); };
+            kind = BatchKind::Numeric;
         } else if (alphnum->currentText() == texts::kAlphabetic) {
-            make = [=](const PlanOptions& o) { return planAlphabetic(*fs, entries, settings, o); };
+            kind = BatchKind::Alphabetic;
         }
     } else if (tab == daenderung) {
         if (RadioButton2->isChecked()) {
-            const QDate date = DateTimePicker1->date();
-            make = [=](const PlanOptions& o) { return planFixedDate(*fs, entries, date, o); };
+            kind = BatchKind::FixedDate;
+            request.fixedDate = DateTimePicker1->date();
         } else if (RadioButton3->isChecked()) {
-            random = {true,
-                      QStringLiteral("zuf\u00e4llig (%1 bis %2)")
-                          .arg(locale.toString(DateTimePicker2->date(), QLocale::ShortFormat),
-                               locale.toString(DateTimePicker3->date(), QLocale::ShortFormat))};
+            random = {
+                true,
+                QStringLiteral("zuf\u00e4llig (%1 bis %2)")
+                    .arg(services_.locale.toString(DateTimePicker2->date(), QLocale::ShortFormat),
+                         services_.locale.toString(DateTimePicker3->date(), QLocale::ShortFormat))};
         }
     } else if (tab == modifikationen) {
-        const ModificationSettings settings = modificationSettings();
-        if (modificationByName(settings.modification) == Modification::RandomNames) {
+        request.modification = modificationSettings();
+        if (modificationByName(request.modification.modification) == Modification::RandomNames) {
             random = {true, QStringLiteral("zuf\u00e4llig")};
         } else {
-            make = [=](const PlanOptions& o) {
-                Random unused;  // only random names draw
-                return planNameModification(*fs, entries, settings, unused, 0,
-                                            LocaleFormats(locale), o);
-            };
+            kind = BatchKind::Modification;  // draws nothing
         }
     }
 
-    if (!make) {
+    if (!kind) {
         preview_->setPlan(nullptr, false, random);
         return;
     }
+    request.kind = *kind;
     const auto show = [this, generation](BatchPlan plan) {
         if (generation == previewGeneration_ && !plan.cancelled) {
             preview_->setPlan(std::make_shared<const BatchPlan>(std::move(plan)), resolveChains());
         }
     };
+    FileSystem* fs = services_.fs;
+    const LocaleFormats locale(services_.locale);
     const PlanOptions options{previewStop_.get_token()};
+    auto make = [fs, request, locale, options]() mutable {
+        return makePlan(*fs, request, locale, options);
+    };
     if (!services_.previewOffThread) {
-        show(make(options));
+        show(make());
         return;
     }
     previewWatcher_->disconnect(this);
     connect(previewWatcher_, &QFutureWatcherBase::finished, this,
             [this, show] { show(previewWatcher_->result()); });
-    previewWatcher_->setFuture(QtConcurrent::run([make, options] { return make(options); }));
+    previewWatcher_->setFuture(QtConcurrent::run(std::move(make)));
 }
 
 }  // namespace nw

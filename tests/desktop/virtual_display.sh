@@ -21,7 +21,9 @@ display=
 for _ in $(seq 10); do
     number=$((200 + RANDOM % 3800))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1600x1400x24 -nolisten tcp >"$tmp/log" 2>&1 &
+    # -noreset: without it the server resets when its last client leaves,
+    # so the probe below could leave it refusing the program's connection.
+    Xvfb ":$number" -screen 0 1600x1400x24 -nolisten tcp -noreset >"$tmp/log" 2>&1 &
     server=$!
     for _ in $(seq 100); do
         kill -0 "$server" 2>/dev/null || break

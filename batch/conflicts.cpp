@@ -99,134 +99,129 @@ bool isInvalidNewName(QStringView name) {
 
 namespace {
 
-// What the plan knows of one name of a directory.
-struct Slot {
-    quint64 id = 0;
-    qint32 holder = -1;  // the row whose old name this is
-    qint32 claim = -1;   // the row that takes this name first
-    bool onDisk = false;
+// Eight bytes at a time: names are short. The folder's number is mixed in,
+// so one set of keys serves every folder of a plan.
+quint64 hashName(const char16_t* chars, size_t length, quint64 folder) {
+    const char* p = reinterpret_cast<const char*>(chars);
+    size_t n = length * 2;
+    quint64 h = (0x9E3779B97F4A7C15ull ^ n) + folder * 0xD6E8FEB86659FD93ull;
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 31;
+        p += 8;
+        n -= 8;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x94d049bb133111ebull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// One name the classification must tell apart from the others: a name on
+// disk, a row's old or new name, or the name of a directory above a folder.
+struct NameRef {
+    quint64 hash;
+    const char16_t* chars;
+    quint32 length;
+    quint32 folder;
+    quint32 source;  // kind in the top two bits, its index below
+    quint32 at = 0;  // its position in the list of all names
+
+    QStringView name() const { return QStringView(chars, qsizetype(length)); }
 };
 
-// Names of one directory -> slots. Open addressing with the full hash kept
-// beside each key, so a lookup compares strings only on a real match; the
-// keys are views into strings the plan keeps alive (the directory read and
-// the steps' paths). Far cheaper than a general hash of owned strings, which
-// dominated the cost of planning a large folder.
-class NameIndex {
-  public:
-    void reserve(size_t n) {
-        entries_.reserve(n);
+enum : quint32 {
+    kOnDisk = 0u << 30,
+    kOldName = 1u << 30,
+    kNewName = 2u << 30,
+    kAbove = 3u << 30,
+    kKindMask = 3u << 30,
+};
+
+NameRef nameRef(QStringView name, quint32 folder, quint32 source) {
+    const auto* chars = reinterpret_cast<const char16_t*>(name.utf16());
+    const size_t length = size_t(name.size());
+    return {hashName(chars, length, folder), chars, quint32(length), folder, source};
+}
+
+// For every names[i], the first position j <= i whose name is the same
+// (folder and name). A plan of a large folder looks up hundreds of
+// thousands of names; one hash table over all of them misses the cache at
+// nearly every step. So the names are first sorted by the top bits of
+// their hash into pieces of about a thousand, and each piece gets a table
+// that stays in the cache.
+std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
+    const size_t n = names.size();
+    int bits = 0;
+    while ((n >> bits) > 1024 && bits < 16)
+        ++bits;
+    const size_t pieces = size_t(1) << bits;
+    auto pieceOf = [&](quint64 h) { return bits == 0 ? size_t(0) : size_t(h >> (64 - bits)); };
+
+    std::vector<quint32> start(pieces + 1, 0);
+    for (const NameRef& r : names)
+        ++start[pieceOf(r.hash) + 1];
+    for (size_t p = 0; p < pieces; ++p)
+        start[p + 1] += start[p];
+    // Piece by piece, each in the order of names.
+    std::vector<NameRef> sorted(n);
+    {
+        std::vector<quint32> fill(start.begin(), start.end() - 1);
+        for (quint32 i = 0; i < n; ++i) {
+            NameRef& r = sorted[fill[pieceOf(names[i].hash)]++];
+            r = names[i];
+            r.at = i;
+        }
+    }
+
+    std::vector<quint32> first(n);
+    std::vector<quint32> cells;  // position in sorted + 1; 0 is free
+    constexpr size_t kAhead = 8;
+    for (size_t p = 0; p < pieces; ++p) {
+        const quint32 from = start[p];
+        const quint32 to = start[p + 1];
         size_t cap = 16;
-        while (cap < n * 2)
+        while (cap < size_t(to - from) * 2)
             cap *= 2;
-        if (cap > cells_.size())
-            rehash(cap);
-    }
-
-    // Eight bytes at a time: names are short, and this runs three times
-    // per entry of the batch.
-    static quint64 hashOf(QStringView key) {
-        const char* p = reinterpret_cast<const char*>(key.utf16());
-        size_t n = size_t(key.size()) * 2;
-        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
-        while (n >= 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-            h ^= h >> 31;
-            p += 8;
-            n -= 8;
-        }
-        quint64 w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * 0x94d049bb133111ebull;
-        h ^= h >> 29;
-        h *= 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 32;
-        return h;
-    }
-
-    // A lookup of a large folder misses the cache at each of its three
-    // steps (cell, entry, characters of the key), so a loop over many
-    // lookups fetches each step a few lookups ahead, one step at a time:
-    // first the cell a later lookup of this hash starts at, ...
-    void prefetch(quint64 h) const {
-        if (!cells_.empty())
-            __builtin_prefetch(&cells_[size_t(h) & (cells_.size() - 1)]);
-    }
-    // ... then, its cell fetched, the entry it will compare with, ...
-    void prefetchEntry(quint64 h) const {
-        if (const Entry* e = candidate(h))
-            __builtin_prefetch(e);
-    }
-    // ... then, its entry fetched, that entry's key.
-    void prefetchKey(quint64 h) const {
-        if (const Entry* e = candidate(h))
-            __builtin_prefetch(e->key.data());
-    }
-
-    Slot& at(QStringView key) { return at(key, hashOf(key)); }
-
-    Slot& at(QStringView key, quint64 h) {
-        if ((entries_.size() + 1) * 2 > cells_.size())
-            rehash(cells_.empty() ? 16 : cells_.size() * 2);
-        const quint64 tag = h & 0xFFFFFFFF00000000ull;
-        const size_t mask = cells_.size() - 1;
-        size_t i = size_t(h) & mask;
-        while (cells_[i]) {
-            if ((cells_[i] & 0xFFFFFFFF00000000ull) == tag) {
-                Entry& e = entries_[size_t(cells_[i] & 0xFFFFFFFFu) - 1];
-                if (e.key == key)
-                    return e.slot;
+        cells.assign(cap, 0);
+        const size_t mask = cap - 1;
+        for (quint32 k = from; k < to; ++k) {
+            if (k + kAhead < to)
+                __builtin_prefetch(sorted[k + kAhead].chars);
+            const NameRef& r = sorted[k];
+            size_t cell = size_t(r.hash) & mask;
+            quint32 same = r.at;
+            while (cells[cell] != 0) {
+                const NameRef& known = sorted[cells[cell] - 1];
+                if (known.hash == r.hash && known.folder == r.folder && known.name() == r.name()) {
+                    same = known.at;
+                    break;
+                }
+                cell = (cell + 1) & mask;
             }
-            i = (i + 1) & mask;
-        }
-        entries_.push_back({key, Slot{}});
-        cells_[i] = tag | quint64(entries_.size());
-        return entries_.back().slot;
-    }
-
-  private:
-    struct Entry {
-        QStringView key;
-        Slot slot;
-    };
-
-    // The first entry whose cell carries the tag of h: nearly always the
-    // one a lookup of h compares with.
-    const Entry* candidate(quint64 h) const {
-        if (cells_.empty())
-            return nullptr;
-        const quint64 tag = h & 0xFFFFFFFF00000000ull;
-        const size_t mask = cells_.size() - 1;
-        for (size_t i = size_t(h) & mask; cells_[i]; i = (i + 1) & mask) {
-            if ((cells_[i] & 0xFFFFFFFF00000000ull) == tag)
-                return &entries_[size_t(cells_[i] & 0xFFFFFFFFu) - 1];
-        }
-        return nullptr;
-    }
-
-    void rehash(size_t cap) {
-        cells_.assign(cap, 0);
-        for (size_t k = 0; k < entries_.size(); ++k) {
-            const quint64 h = hashOf(entries_[k].key);
-            size_t i = size_t(h) & (cap - 1);
-            while (cells_[i])
-                i = (i + 1) & (cap - 1);
-            cells_[i] = (h & 0xFFFFFFFF00000000ull) | quint64(k + 1);
+            if (same == r.at)
+                cells[cell] = k + 1;
+            first[r.at] = same;
         }
     }
+    return first;
+}
 
-    // Each cell: the upper half of the key's hash and its index + 1; 0 is free.
-    std::vector<quint64> cells_;
-    std::vector<Entry> entries_;
+// What the plan knows of one name of a folder.
+struct Slot {
+    qint32 holder = -1;  // the row whose old name this is
+    qint32 claim = -1;   // the row that takes this name first
 };
 
 struct Group {
     QString dir;  // with its trailing backslash
     bool readable = false;
-    std::vector<NamedEntry> disk;  // keeps the index's keys alive
-    NameIndex names;
+    NameList disk;
     std::vector<qint32> renamedAncestors;  // rows of selected directories above it
 };
 
@@ -243,27 +238,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     QHash<QString, int> groupIndex;
     std::vector<int> groupOf(count, -1);
 
-    // How many lookups ahead each step of a lookup is fetched.
-    constexpr int kAhead = 16;
-    // Every path is a heap block of its own, so each pass over the rows
-    // fetches the characters it will read a few rows ahead; going through
-    // the rows' paths costs a cache miss per row otherwise.
-    auto fetchPath = [&](int row, QString PlanStep::*path) {
-        if (row < count) {
-            const QString& p = plan.steps[row].*path;
-            __builtin_prefetch(p.constData());
-            __builtin_prefetch(p.constData() + 32);
-        }
-    };
-
-    // Group the rows by directory; neighbours in the list share one
-    // mostly. The hash of each old name is taken in the same pass.
-    std::vector<quint64> hashes(count);
+    // Group the rows by directory; neighbours in the list share one mostly.
     for (int row = 0; row < count; ++row) {
-        fetchPath(row + kAhead, &PlanStep::oldPath);
-        const QString& oldPath = plan.steps[row].oldPath;
-        const QStringView dir = directoryPartView(oldPath);
-        hashes[row] = NameIndex::hashOf(QStringView(oldPath).mid(dir.size()));
+        const QStringView dir = directoryPartView(plan.steps[row].oldPath);
         if (row > 0 && groups[groupOf[row - 1]].dir == dir) {
             groupOf[row] = groupOf[row - 1];
             continue;
@@ -272,7 +249,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         auto it = groupIndex.constFind(key);
         if (it == groupIndex.constEnd()) {
             it = groupIndex.insert(key, static_cast<int>(groups.size()));
-            groups.push_back({key, false, {}, {}, {}});
+            groups.push_back({key, false, {}, {}});
         }
         groupOf[row] = *it;
     }
@@ -282,7 +259,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             plan.cancelled = true;
             return;
         }
-        std::optional<std::vector<NamedEntry>> names;
+        std::optional<NameList> names;
         if (readAlready) {
             auto known = readAlready->find(g.dir);
             if (known != readAlready->end())
@@ -294,76 +271,105 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             continue;
         g.readable = true;
         g.disk = std::move(*names);
-        g.names.reserve(g.disk.size() + size_t(count) / groups.size() + 1);
-        const size_t n = g.disk.size();
-        std::vector<quint64> diskHashes(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n)
-                __builtin_prefetch(g.disk[i + kAhead].name.constData());
-            diskHashes[i] = NameIndex::hashOf(g.disk[i].name);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n)
-                g.names.prefetch(diskHashes[i + kAhead]);
-            const NamedEntry& e = g.disk[i];
-            Slot& slot = g.names.at(e.name, diskHashes[i]);
-            slot.onDisk = true;
-            slot.id = e.id;
-        }
-    }
-    // The lookups miss the cache nearly every time in a large folder: each
-    // row's hash is taken first, and the steps of its lookup are fetched
-    // a few rows ahead.
-    auto oldName = [&](int row) {
-        return QStringView(plan.steps[row].oldPath).mid(groups[groupOf[row]].dir.size());
-    };
-    auto fetchAhead = [&](int row, auto rowAt) {
-        if (row + 3 * kAhead < count) {
-            const int r = rowAt(row + 3 * kAhead);
-            groups[groupOf[r]].names.prefetch(hashes[r]);
-        }
-        if (row + 2 * kAhead < count) {
-            const int r = rowAt(row + 2 * kAhead);
-            groups[groupOf[r]].names.prefetchEntry(hashes[r]);
-        }
-        if (row + kAhead < count) {
-            const int r = rowAt(row + kAhead);
-            groups[groupOf[r]].names.prefetchKey(hashes[r]);
-        }
-    };
-    auto sameRow = [](int row) { return row; };
-    std::vector<char> oldOnDisk(count, 0);
-    for (int row = 0; row < count; ++row) {
-        fetchAhead(row, sameRow);
-        fetchPath(row + kAhead, &PlanStep::oldPath);
-        PlanStep& step = plan.steps[row];
-        Group& g = groups[groupOf[row]];
-        Slot& slot = g.names.at(oldName(row), hashes[row]);
-        slot.holder = row;
-        step.id = slot.id;
-        oldOnDisk[row] = slot.onDisk || !g.readable;
     }
 
-    // Selected directories above each group: an entry below one renamed
-    // earlier in the walk has a stale path by its turn.
-    for (Group& g : groups) {
-        QString above = g.dir;
-        while (above.size() > 3 && above.endsWith(u'\\')) {
-            above.chop(1);
-            const qsizetype cut = lastBackslash(above) + 1;
+    // The directories above each folder that are folders of the plan too:
+    // an entry below one renamed earlier in the walk has a stale path by
+    // its turn.
+    struct Above {
+        int group;  // the folder below
+        QString name;
+    };
+    std::vector<Above> above;
+    std::vector<int> aboveFolder;  // the folder that holds above[i].name
+    for (int gi = 0; gi < int(groups.size()); ++gi) {
+        QString path = groups[gi].dir;
+        while (path.size() > 3 && path.endsWith(u'\\')) {
+            path.chop(1);
+            const qsizetype cut = lastBackslash(path) + 1;
             if (cut <= 0)
                 break;
-            auto parent = groupIndex.constFind(above.left(cut));
+            auto parent = groupIndex.constFind(path.left(cut));
             if (parent != groupIndex.constEnd()) {
-                // The key must outlive the index: it is kept with the group.
-                Group& pg = groups[*parent];
-                pg.disk.push_back({above.mid(cut), 0});
-                const qint32 holder = pg.names.at(pg.disk.back().name).holder;
-                if (holder >= 0)
-                    g.renamedAncestors.push_back(holder);
+                above.push_back({gi, path.mid(cut)});
+                aboveFolder.push_back(*parent);
             }
-            above.truncate(cut);
+            path.truncate(cut);
         }
+    }
+
+    // Every name that takes part, numbered so that equal names share one
+    // number. The paths stay untouched until the numbering is done, so the
+    // views into them hold.
+    size_t total = size_t(count) * 2 + above.size();
+    for (const Group& g : groups)
+        total += g.disk.size();
+    std::vector<NameRef> refs;
+    refs.reserve(total);
+    constexpr int kAhead = 16;
+    auto fetchPath = [&](int row, QString PlanStep::*path) {
+        if (row < count) {
+            const QString& p = plan.steps[row].*path;
+            __builtin_prefetch(p.constData());
+            __builtin_prefetch(p.constData() + 32);
+        }
+    };
+    // The old names first, so that an old name is its own key, row for row:
+    // the passes over the rows below then go through the keys in order.
+    for (int row = 0; row < count; ++row) {
+        fetchPath(row + kAhead, &PlanStep::oldPath);
+        const QString& p = plan.steps[row].oldPath;
+        const qsizetype d = groups[groupOf[row]].dir.size();
+        refs.push_back(
+            nameRef(QStringView(p).mid(d), quint32(groupOf[row]), kOldName | quint32(row)));
+    }
+    // A new name is looked up only where the walk renames the entry.
+    std::vector<qint32> newRef(count, -1);
+    for (int row = 0; row < count; ++row) {
+        fetchPath(row + kAhead, &PlanStep::newPath);
+        const PlanStep& s = plan.steps[row];
+        if (s.cls == StepClass::Passed || s.newPath == s.oldPath)
+            continue;
+        const qsizetype d = groups[groupOf[row]].dir.size();
+        const QStringView name =
+            s.newPath.size() >= d ? QStringView(s.newPath).mid(d) : QStringView();
+        newRef[row] = qint32(refs.size());
+        refs.push_back(nameRef(name, quint32(groupOf[row]), kNewName | quint32(row)));
+    }
+    const size_t aboveAt = refs.size();
+    for (size_t i = 0; i < above.size(); ++i)
+        refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i]), kAbove | quint32(i)));
+    const size_t diskAt = refs.size();
+    for (quint32 gi = 0; gi < groups.size(); ++gi) {
+        const NameList& disk = groups[gi].disk;
+        for (quint32 i = 0; i < disk.size(); ++i)
+            refs.push_back(nameRef(disk.name(i), gi, kOnDisk | i));
+    }
+    if (stop.stop_requested()) {
+        plan.cancelled = true;
+        return;
+    }
+    const std::vector<quint32> keyOf = firstOfSameName(refs);
+
+    std::vector<char> onDisk(refs.size(), 0);
+    std::vector<quint64> diskId(refs.size(), 0);
+    for (size_t i = diskAt; i < refs.size(); ++i) {
+        const quint32 k = keyOf[i];
+        onDisk[k] = 1;
+        diskId[k] = groups[refs[i].folder].disk.id(refs[i].source & ~kKindMask);
+    }
+    std::vector<Slot> byKey(refs.size());
+    std::vector<char> oldOnDisk(count, 0);
+    for (int row = 0; row < count; ++row) {
+        const quint32 k = keyOf[size_t(row)];
+        byKey[k].holder = row;
+        plan.steps[row].id = diskId[k];
+        oldOnDisk[row] = onDisk[k] || !groups[groupOf[row]].readable;
+    }
+    for (size_t i = 0; i < above.size(); ++i) {
+        const qint32 holder = byKey[keyOf[aboveAt + i]].holder;
+        if (holder >= 0)
+            groups[above[i].group].renamedAncestors.push_back(holder);
     }
 
     std::vector<int> posOf(count);
@@ -374,23 +380,11 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         return s.cls != StepClass::Passed && s.newPath != s.oldPath;
     };
 
-    auto newNameOf = [&](int row) {
-        const QString& p = plan.steps[row].newPath;
-        const qsizetype d = groups[groupOf[row]].dir.size();
-        return p.size() >= d ? QStringView(p).mid(d) : QStringView();
-    };
-    // From here on hashes[row] is the hash of the row's new name.
-    for (int row = 0; row < count; ++row) {
-        fetchPath(row + kAhead, &PlanStep::newPath);
-        hashes[row] = NameIndex::hashOf(newNameOf(row));
-    }
-    auto walkRow = [&](int pos) { return plan.rowAt(pos); };
     for (int pos = 0; pos < count; ++pos) {
         if ((pos & 1023) == 1023 && stop.stop_requested()) {
             plan.cancelled = true;
             return;
         }
-        fetchAhead(pos, walkRow);
         if (pos + kAhead < count) {
             fetchPath(plan.rowAt(pos + kAhead), &PlanStep::oldPath);
             fetchPath(plan.rowAt(pos + kAhead), &PlanStep::newPath);
@@ -399,7 +393,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         PlanStep& step = plan.steps[row];
         if (step.cls == StepClass::Passed)
             continue;
-        if (step.newPath == step.oldPath) {
+        if (newRef[row] < 0) {
             // Nothing to rename, but a vanished entry is no success.
             step.cls = oldOnDisk[row] ? StepClass::Unchanged : StepClass::EntryMissing;
             continue;
@@ -418,10 +412,10 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             continue;
         }
         bool staleParent = false;
-        for (qint32 above : g.renamedAncestors) {
-            if (posOf[above] < pos && movesAsPlanned(plan.steps[above].cls)) {
+        for (qint32 ancestor : g.renamedAncestors) {
+            if (posOf[ancestor] < pos && movesAsPlanned(plan.steps[ancestor].cls)) {
                 step.cls = StepClass::ParentRenamedEarlier;
-                step.other = above;
+                step.other = ancestor;
                 staleParent = true;
                 break;
             }
@@ -429,7 +423,8 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         if (staleParent)
             continue;
 
-        Slot& target = g.names.at(newName, hashes[row]);
+        const quint32 key = keyOf[size_t(newRef[row])];
+        Slot& target = byKey[key];
         StepClass cls = StepClass::Ok;
         if (target.claim >= 0) {
             step.cls = StepClass::SameNewName;
@@ -441,7 +436,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             step.holder = h;
             const StepClass hc = plan.steps[h].cls;
             if (posOf[h] > pos) {
-                const bool holderMoves = changes(h) && target.onDisk;
+                const bool holderMoves = changes(h) && onDisk[key];
                 cls = holderMoves ? StepClass::TargetFreedBySelection : StepClass::TargetExists;
             } else if (movesAsPlanned(hc)) {
                 cls = StepClass::Ok;
@@ -452,7 +447,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             }
             if (cls != StepClass::Ok)
                 step.other = h;
-        } else if (target.onDisk) {
+        } else if (onDisk[key]) {
             cls = StepClass::TargetExists;
         }
         if (cls == StepClass::Ok && newName.startsWith(u'.') && !oldName.startsWith(u'.'))

@@ -490,7 +490,7 @@ class CollectingReporter : public BatchReporter {
 // block of memory per entry, for folders of many thousands.
 class IdIndex {
   public:
-    void build(const std::vector<NamedEntry>& names) {
+    void build(const NameList& names) {
         size_t cap = 16;
         while (cap < names.size() * 2)
             cap *= 2;
@@ -498,19 +498,19 @@ class IdIndex {
         heads_.assign(cap, 0);
         next_.assign(names.size(), 0);
         for (quint32 i = 0; i < names.size(); ++i) {
-            quint32& head = heads_[bucket(names[i].id)];
+            quint32& head = heads_[bucket(names.id(i))];
             next_[i] = head;
             head = i + 1;
         }
     }
     // f(name) for every entry of names whose identity is id.
     template <typename F>
-    void forEach(const std::vector<NamedEntry>& names, quint64 id, F f) const {
+    void forEach(const NameList& names, quint64 id, F f) const {
         if (heads_.empty())
             return;
         for (quint32 k = heads_[bucket(id)]; k != 0; k = next_[k - 1]) {
-            if (names[k - 1].id == id)
-                f(names[k - 1].name);
+            if (names.id(k - 1) == id)
+                f(names.name(k - 1));
         }
     }
 
@@ -527,7 +527,7 @@ class DiskView {
 
     struct Folder {
         bool readable = false;
-        std::vector<NamedEntry> names;
+        NameList names;
         IdIndex byId;
         std::optional<QSet<QString>> nameSet;  // built when first asked
 
@@ -536,7 +536,7 @@ class DiskView {
                 nameSet.emplace();
                 nameSet->reserve(qsizetype(names.size()));
                 for (const NamedEntry& e : names)
-                    nameSet->insert(e.name);
+                    nameSet->insert(e.name.toString());
             }
             return nameSet->contains(name);
         }
@@ -616,12 +616,12 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                 // temporary name. Under any other name the number belongs to
                 // another file now (numbers are reused).
                 bool atOld = false;
-                const QString* found = nullptr;
-                f.byId.forEach(f.names, r.id, [&](const QString& name) {
+                std::optional<QStringView> found;
+                f.byId.forEach(f.names, r.id, [&](QStringView name) {
                     if (name == oldName)
                         atOld = true;
                     else if (name == newName || name.startsWith(tempPrefix))
-                        found = &name;
+                        found = name;
                 });
                 if (atOld)
                     continue;  // never renamed, or back already
@@ -629,7 +629,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     notRestored << r.oldPath;
                     continue;
                 }
-                now = *found == newName ? r.newPath : dir.toString() + *found;
+                now = *found == newName ? r.newPath : dir.toString() + found->toString();
             } else if (f.contains(oldName.toString())) {
                 continue;
             } else if (f.contains(newName.toString())) {

@@ -5,6 +5,7 @@
 #include "platform/winpath.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 
 namespace nw {
@@ -58,9 +59,64 @@ PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) 
     return s;
 }
 
-BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options) {
+// Reads the folders of a large plan's entries on a second thread while
+// this one computes the new names: the kernel's part of the read and the
+// names cost about the same, and the classification needs both.
+class FolderPrefetch {
+  public:
+    FolderPrefetch(FileSystem& fs, const QStringList& entries) {
+        if (entries.size() < kLargePlan || !fs.readsNamesFromAnyThread())
+            return;
+        std::vector<QString> dirs;
+        QStringView last;
+        for (const QString& e : entries) {
+            const QStringView dir = directoryPartView(e);
+            if (dir == last)
+                continue;
+            last = dir;
+            if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end() && dirs.size() < kMaxFolders)
+                dirs.push_back(dir.toString());
+        }
+        reading_ = std::async(std::launch::async, [&fs, dirs = std::move(dirs)] {
+            FolderNames out;
+            for (const QString& d : dirs) {
+                if (std::optional<NameList> names = fs.readNames(d))
+                    out.emplace(d, std::move(*names));
+            }
+            return out;
+        });
+    }
+    FolderPrefetch(const FolderPrefetch&) = delete;
+    FolderPrefetch& operator=(const FolderPrefetch&) = delete;
+    // The thread uses fs: it ends before the plan returns.
+    ~FolderPrefetch() {
+        if (reading_.valid())
+            reading_.wait();
+    }
+
+    // The folders read, or nullptr when nothing was read ahead.
+    FolderNames* take() {
+        if (!reading_.valid())
+            return nullptr;
+        names_ = reading_.get();
+        return &names_;
+    }
+
+  private:
+    // Below this a thread costs more than it saves.
+    static constexpr qsizetype kLargePlan = 4096;
+    // A selection over many folders (a recursive one) is read as before,
+    // folder by folder; the folders ahead are the first ones only.
+    static constexpr size_t kMaxFolders = 64;
+    std::future<FolderNames> reading_;
+    FolderNames names_;
+};
+
+BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options,
+                           FolderPrefetch* prefetch = nullptr) {
+    FolderNames* known = prefetch ? prefetch->take() : nullptr;
     if (!plan.cancelled)
-        classifyRenames(fs, plan, options.stop);
+        classifyRenames(fs, plan, options.stop, known);
     return plan;
 }
 
@@ -78,6 +134,7 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
             return plan;
         return stopPlan(std::move(plan), entries, invalidIntegerMessage(settings.example), true);
     }
+    FolderPrefetch prefetch(fs, entries);
     plan.steps.reserve(entries.size());
     const qsizetype width = settings.example.size();
     for (int i = 0; i < entries.size(); ++i) {
@@ -88,7 +145,7 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
             renameStep(entry, sequentialNewPath(entry, settings.addition,
                                                 numericCounter(*n, i, width), settings.extension)));
     }
-    return finishRenamePlan(fs, std::move(plan), options);
+    return finishRenamePlan(fs, std::move(plan), options, &prefetch);
 }
 
 BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
@@ -103,6 +160,7 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
     plan.kind = BatchKind::Alphabetic;
     plan.gauge = GaugeStyle::EveryStep;
     plan.count = CountStyle::ClearEachStep;
+    FolderPrefetch prefetch(fs, entries);
     plan.steps.reserve(entries.size());
     QString example = settings.example;
     for (int i = 0; i < entries.size(); ++i) {
@@ -114,7 +172,7 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
         advanceAlphabeticCounter(example);
     }
     plan.exampleAfter = example;
-    return finishRenamePlan(fs, std::move(plan), options);
+    return finishRenamePlan(fs, std::move(plan), options, &prefetch);
 }
 
 BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
@@ -132,8 +190,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     plan.gauge = GaugeStyle::Once;
     plan.steps.reserve(entries.size());
 
+    // Started once the settings are known to give names.
+    std::optional<FolderPrefetch> prefetch;
     // Runs f(entry, name) for every entry, in list order, into the plan.
     auto each = [&](auto f) {
+        prefetch.emplace(fs, entries);
         for (int i = 0; i < count; ++i) {
             if (stopNow(i, options, plan))
                 return;
@@ -282,7 +343,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             break;
         }
     }
-    return finishRenamePlan(fs, std::move(plan), options);
+    return finishRenamePlan(fs, std::move(plan), options, prefetch ? &*prefetch : nullptr);
 }
 
 namespace {

@@ -125,7 +125,7 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
 // public for plans built by hand (undo).
 // Folders read already (by their path with the trailing backslash) are
 // taken from readAlready instead of being read again.
-using FolderNames = std::map<QString, std::vector<NamedEntry>>;
+using FolderNames = std::map<QString, NameList>;
 void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {},
                      FolderNames* readAlready = nullptr);
 

@@ -4,6 +4,7 @@
 // the program uses and an in-memory one for tests.
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,9 +82,72 @@ class DirectoryReader {
 
 // One name of a directory with the identity of the entry it names (the
 // inode on a real disk), as a single pass over the directory gives them.
+// The name is a view into the NameList that holds it.
 struct NamedEntry {
-    QString name;
+    QStringView name;
     quint64 id = 0;
+};
+
+// The names of one directory in the order a pass over it gives them. All
+// names share one buffer: a folder of 100,000 names is a few blocks of
+// memory, not 100,000, and going through them stays within the cache.
+class NameList {
+  public:
+    void reserve(size_t names, size_t chars) {
+        items_.reserve(names);
+        chars_.reserve(chars);
+    }
+    void append(QStringView name, quint64 id) {
+        const size_t at = chars_.size();
+        chars_.insert(chars_.end(), name.utf16(), name.utf16() + name.size());
+        items_.push_back({quint32(at), quint32(name.size()), id});
+    }
+    // Room for a name of up to length code units at the end; finish with
+    // commit(written, id). Lets a reader decode straight into the buffer.
+    char16_t* prepare(size_t length) {
+        pending_ = chars_.size();
+        chars_.resize(pending_ + length);
+        return chars_.data() + pending_;
+    }
+    void commit(size_t written, quint64 id) {
+        chars_.resize(pending_ + written);
+        items_.push_back({quint32(pending_), quint32(written), id});
+    }
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    QStringView name(size_t i) const {
+        return QStringView(chars_.data() + items_[i].offset, qsizetype(items_[i].length));
+    }
+    quint64 id(size_t i) const { return items_[i].id; }
+    NamedEntry operator[](size_t i) const { return {name(i), id(i)}; }
+
+    class const_iterator {
+      public:
+        const_iterator(const NameList* list, size_t i) : list_(list), i_(i) {}
+        NamedEntry operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+      private:
+        const NameList* list_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, items_.size()}; }
+
+  private:
+    struct Item {
+        quint32 offset;
+        quint32 length;
+        quint64 id;
+    };
+    std::vector<char16_t> chars_;
+    std::vector<Item> items_;
+    size_t pending_ = 0;
 };
 
 // What one look at an entry tells: its attribute word and last-write time.
@@ -141,7 +205,10 @@ class FileSystem {
     // identities, from one pass over the directory without looking at the
     // entries themselves. nullopt when the directory cannot be read. A batch
     // plan classifies a whole folder from this one read.
-    virtual std::optional<std::vector<NamedEntry>> readNames(const QString& dir) = 0;
+    virtual std::optional<NameList> readNames(const QString& dir) = 0;
+    // True where readNames may run on another thread while this thread goes
+    // on using the object (it keeps no state for it).
+    virtual bool readsNamesFromAnyThread() const { return false; }
 
     // The attribute word (as an enumeration gives it) and last-write time of
     // the entry at path, following a link; nullopt when it is missing.

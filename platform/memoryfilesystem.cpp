@@ -203,15 +203,14 @@ bool MemoryFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEp
     return true;
 }
 
-std::optional<std::vector<NamedEntry>> MemoryFileSystem::readNames(const QString& dir) {
+std::optional<NameList> MemoryFileSystem::readNames(const QString& dir) {
     const QString key = normalise(dir);
     auto it = nodes_.find(key);
     if (it == nodes_.end() || !(it->second.attributes & AttrDirectory) || it->second.unreadable)
         return std::nullopt;
-    std::vector<NamedEntry> names;
-    names.reserve(it->second.children.size());
+    NameList names;
     for (const QString& name : it->second.children)
-        names.push_back({name, nodes_.at(key + u'\\' + name).id});
+        names.append(name, nodes_.at(key + u'\\' + name).id);
     return names;
 }
 

@@ -40,7 +40,7 @@ class MemoryFileSystem : public FileSystem {
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override { return startDirectory_; }
     void setStartDirectory(const QString& dir) { startDirectory_ = dir; }
-    std::optional<std::vector<NamedEntry>> readNames(const QString& dir) override;
+    std::optional<NameList> readNames(const QString& dir) override;
     std::optional<EntryState> entryState(const QString& path) override;
     // Sets a node's last-write time whatever its attributes (test setup).
     void setTime(const QString& path, qint64 msecsSinceEpochUtc);

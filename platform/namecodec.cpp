@@ -54,11 +54,8 @@ QString decodeName(const char* bytes, qsizetype length) {
     return result;
 }
 
-void appendDecodedName(QString& result, const char* bytes, qsizetype length) {
-    // UTF-16 never needs more code units than UTF-8 has bytes.
-    const qsizetype start = result.size();
-    result.resize(start + length);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data()) + start;
+qsizetype decodeNameInto(char16_t* out, const char* bytes, qsizetype length) {
+    char16_t* const first = out;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + length;
     while (p < end) {
@@ -79,7 +76,15 @@ void appendDecodedName(QString& result, const char* bytes, qsizetype length) {
             p += n;
         }
     }
-    result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
+    return out - first;
+}
+
+void appendDecodedName(QString& result, const char* bytes, qsizetype length) {
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    const qsizetype start = result.size();
+    result.resize(start + length);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data()) + start;
+    result.truncate(start + decodeNameInto(out, bytes, length));
 }
 
 QString decodeName(const QByteArray& bytes) {

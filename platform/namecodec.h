@@ -13,6 +13,9 @@ QString decodeName(const QByteArray& bytes);
 QString decodeName(const char* bytes, qsizetype length);
 // The same, appended to out.
 void appendDecodedName(QString& out, const char* bytes, qsizetype length);
+// The same, written to out, which has room for length code units (UTF-16
+// never needs more code units than UTF-8 has bytes). Returns how many it wrote.
+qsizetype decodeNameInto(char16_t* out, const char* bytes, qsizetype length);
 
 // Returns false when the text holds a code unit no name on disk can carry
 // (a lone surrogate that is not an escaped byte, or a NUL).

@@ -622,21 +622,23 @@ QString PosixFileSystem::startDirectory() const {
     return path.value_or(QStringLiteral("C:"));
 }
 
-std::optional<std::vector<NamedEntry>> PosixFileSystem::readNames(const QString& dir) {
+std::optional<NameList> PosixFileSystem::readNames(const QString& dir) {
     const std::optional<QByteArray> host = table_.toHost(dir);
     if (!host)
         return std::nullopt;
     DIR* d = opendir(host->constData());
     if (!d)
         return std::nullopt;
-    std::vector<NamedEntry> names;
+    NameList names;
     while (const dirent* e = readdir(d)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        if (std::strchr(name, '\\'))
+        const size_t length = std::strlen(name);
+        if (std::memchr(name, '\\', length))
             continue;  // no path of the program can name it
-        names.push_back({decodeName(name, qsizetype(std::strlen(name))), quint64(e->d_ino)});
+        char16_t* out = names.prepare(length);
+        names.commit(size_t(decodeNameInto(out, name, qsizetype(length))), quint64(e->d_ino));
     }
     closedir(d);
     return names;

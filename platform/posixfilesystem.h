@@ -58,7 +58,8 @@ class PosixFileSystem : public FileSystem {
 
     // Both only read and keep no state, so a worker thread may call them
     // while the window uses the same object.
-    std::optional<std::vector<NamedEntry>> readNames(const QString& dir) override;
+    std::optional<NameList> readNames(const QString& dir) override;
+    bool readsNamesFromAnyThread() const override { return true; }
     std::optional<EntryState> entryState(const QString& path) override;
     // Keeps one folder open at a time, for the run it is made for.
     std::unique_ptr<EntryBatch> entryBatch() override;

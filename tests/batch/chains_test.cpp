@@ -39,7 +39,7 @@ class HookFs : public FileSystem {
         return inner_.setLastWriteTime(path, msecs);
     }
     QString startDirectory() const override { return inner_.startDirectory(); }
-    std::optional<std::vector<NamedEntry>> readNames(const QString& dir) override {
+    std::optional<NameList> readNames(const QString& dir) override {
         return inner_.readNames(dir);
     }
     std::optional<EntryState> entryState(const QString& path) override {

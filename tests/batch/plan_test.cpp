@@ -9,6 +9,8 @@
 #include <random>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "batch/dates.h"
 
 namespace nw {
@@ -220,6 +222,35 @@ TEST(PlanCancel, StopRequestEndsThePlan) {
     const BatchPlan plan = planNumeric(w.fs(), entries, {"1", "", ""}, {source.get_token()});
     EXPECT_TRUE(plan.cancelled);
     EXPECT_FALSE(planNumeric(w.fs(), entries, {"1", "", ""}).cancelled);
+}
+
+// A folder too large for one pass over a single table: its names are read
+// on a second thread (on the real disk) and sorted into pieces. Every class
+// and every identity must come out as for a small one.
+TEST_P(PlanClasses, LargeFolder) {
+    World w(GetParam());
+    QStringList entries;
+    for (int i = 0; i < 6000; ++i)
+        entries << w.file(QStringLiteral("a%1").arg(i));
+    entries << w.file("n2");  // row 6000, renamed after row 1 wants its name
+    w.file("n6");             // not selected: row 5's target
+    w.remove("a7");           // row 7 vanished after it was listed
+    const BatchPlan plan = planNumeric(w.fs(), entries, {"1", "n", ""});
+    ASSERT_EQ(plan.steps.size(), size_t(6001));
+    std::map<int, StepClass> expected = {{1, StepClass::TargetFreedBySelection},
+                                         {5, StepClass::TargetExists},
+                                         {7, StepClass::EntryMissing}};
+    for (int row = 0; row < 6001; ++row) {
+        const PlanStep& s = plan.steps[size_t(row)];
+        const auto special = expected.find(row);
+        EXPECT_EQ(s.cls, special == expected.end() ? StepClass::Ok : special->second) << row;
+        if (GetParam() && row != 7) {
+            struct stat st;
+            ASSERT_EQ(::stat(w.host(s.oldPath.mid(3)).constData(), &st), 0);
+            EXPECT_EQ(s.id, quint64(st.st_ino)) << row;
+        }
+    }
+    EXPECT_EQ(plan.steps[1].other, 6000);
 }
 
 // Random folders, random selections, random settings: the run does what

@@ -89,7 +89,7 @@ class World {
         QStringList out;
         if (auto n = fs().readNames(dirPath)) {
             for (const NamedEntry& e : *n)
-                out << e.name;
+                out << e.name.toString();
         }
         out.sort();
         return out;

@@ -1,5 +1,6 @@
 #include "batch/conflicts.h"
 
+#include "batch/namekeys.h"
 #include "batch/plan.h"
 #include "platform/namecodec.h"
 #include "platform/winpath.h"
@@ -98,119 +99,6 @@ bool isInvalidNewName(QStringView name) {
 }
 
 namespace {
-
-// Eight bytes at a time: names are short. The folder's number is mixed in,
-// so one set of keys serves every folder of a plan.
-quint64 hashName(const char16_t* chars, size_t length, quint64 folder) {
-    const char* p = reinterpret_cast<const char*>(chars);
-    size_t n = length * 2;
-    quint64 h = (0x9E3779B97F4A7C15ull ^ n) + folder * 0xD6E8FEB86659FD93ull;
-    while (n >= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 31;
-        p += 8;
-        n -= 8;
-    }
-    quint64 w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0x94d049bb133111ebull;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return h;
-}
-
-// One name the classification must tell apart from the others: a name on
-// disk, a row's old or new name, or the name of a directory above a folder.
-struct NameRef {
-    quint64 hash;
-    const char16_t* chars;
-    quint32 length;
-    quint32 folder;
-    quint32 source;  // kind in the top two bits, its index below
-    quint32 at = 0;  // its position in the list of all names
-
-    QStringView name() const { return QStringView(chars, qsizetype(length)); }
-};
-
-enum : quint32 {
-    kOnDisk = 0u << 30,
-    kOldName = 1u << 30,
-    kNewName = 2u << 30,
-    kAbove = 3u << 30,
-    kKindMask = 3u << 30,
-};
-
-NameRef nameRef(QStringView name, quint32 folder, quint32 source) {
-    const auto* chars = reinterpret_cast<const char16_t*>(name.utf16());
-    const size_t length = size_t(name.size());
-    return {hashName(chars, length, folder), chars, quint32(length), folder, source};
-}
-
-// For every names[i], the first position j <= i whose name is the same
-// (folder and name). A plan of a large folder looks up hundreds of
-// thousands of names; one hash table over all of them misses the cache at
-// nearly every step. So the names are first sorted by the top bits of
-// their hash into pieces of about a thousand, and each piece gets a table
-// that stays in the cache.
-std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
-    const size_t n = names.size();
-    int bits = 0;
-    while ((n >> bits) > 1024 && bits < 16)
-        ++bits;
-    const size_t pieces = size_t(1) << bits;
-    auto pieceOf = [&](quint64 h) { return bits == 0 ? size_t(0) : size_t(h >> (64 - bits)); };
-
-    std::vector<quint32> start(pieces + 1, 0);
-    for (const NameRef& r : names)
-        ++start[pieceOf(r.hash) + 1];
-    for (size_t p = 0; p < pieces; ++p)
-        start[p + 1] += start[p];
-    // Piece by piece, each in the order of names.
-    std::vector<NameRef> sorted(n);
-    {
-        std::vector<quint32> fill(start.begin(), start.end() - 1);
-        for (quint32 i = 0; i < n; ++i) {
-            NameRef& r = sorted[fill[pieceOf(names[i].hash)]++];
-            r = names[i];
-            r.at = i;
-        }
-    }
-
-    std::vector<quint32> first(n);
-    std::vector<quint32> cells;  // position in sorted + 1; 0 is free
-    constexpr size_t kAhead = 8;
-    for (size_t p = 0; p < pieces; ++p) {
-        const quint32 from = start[p];
-        const quint32 to = start[p + 1];
-        size_t cap = 16;
-        while (cap < size_t(to - from) * 2)
-            cap *= 2;
-        cells.assign(cap, 0);
-        const size_t mask = cap - 1;
-        for (quint32 k = from; k < to; ++k) {
-            if (k + kAhead < to)
-                __builtin_prefetch(sorted[k + kAhead].chars);
-            const NameRef& r = sorted[k];
-            size_t cell = size_t(r.hash) & mask;
-            quint32 same = r.at;
-            while (cells[cell] != 0) {
-                const NameRef& known = sorted[cells[cell] - 1];
-                if (known.hash == r.hash && known.folder == r.folder && known.name() == r.name()) {
-                    same = known.at;
-                    break;
-                }
-                cell = (cell + 1) & mask;
-            }
-            if (same == r.at)
-                cells[cell] = k + 1;
-            first[r.at] = same;
-        }
-    }
-    return first;
-}
 
 // What the plan knows of one name of a folder.
 struct Slot {
@@ -320,8 +208,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         fetchPath(row + kAhead, &PlanStep::oldPath);
         const QString& p = plan.steps[row].oldPath;
         const qsizetype d = groups[groupOf[row]].dir.size();
-        refs.push_back(
-            nameRef(QStringView(p).mid(d), quint32(groupOf[row]), kOldName | quint32(row)));
+        refs.push_back(nameRef(QStringView(p).mid(d), quint32(groupOf[row])));
     }
     // A new name is looked up only where the walk renames the entry.
     std::vector<qint32> newRef(count, -1);
@@ -334,16 +221,16 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         const QStringView name =
             s.newPath.size() >= d ? QStringView(s.newPath).mid(d) : QStringView();
         newRef[row] = qint32(refs.size());
-        refs.push_back(nameRef(name, quint32(groupOf[row]), kNewName | quint32(row)));
+        refs.push_back(nameRef(name, quint32(groupOf[row])));
     }
     const size_t aboveAt = refs.size();
     for (size_t i = 0; i < above.size(); ++i)
-        refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i]), kAbove | quint32(i)));
+        refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i])));
     const size_t diskAt = refs.size();
     for (quint32 gi = 0; gi < groups.size(); ++gi) {
         const NameList& disk = groups[gi].disk;
         for (quint32 i = 0; i < disk.size(); ++i)
-            refs.push_back(nameRef(disk.name(i), gi, kOnDisk | i));
+            refs.push_back(nameRef(disk.name(i), gi));
     }
     if (stop.stop_requested()) {
         plan.cancelled = true;
@@ -353,10 +240,13 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
 
     std::vector<char> onDisk(refs.size(), 0);
     std::vector<quint64> diskId(refs.size(), 0);
-    for (size_t i = diskAt; i < refs.size(); ++i) {
-        const quint32 k = keyOf[i];
-        onDisk[k] = 1;
-        diskId[k] = groups[refs[i].folder].disk.id(refs[i].source & ~kKindMask);
+    for (size_t gi = 0, i = diskAt; gi < groups.size(); ++gi) {
+        const NameList& disk = groups[gi].disk;
+        for (size_t local = 0; local < disk.size(); ++local, ++i) {
+            const quint32 k = keyOf[i];
+            onDisk[k] = 1;
+            diskId[k] = disk.id(local);
+        }
     }
     std::vector<Slot> byKey(refs.size());
     std::vector<char> oldOnDisk(count, 0);

@@ -1,0 +1,57 @@
+#include "batch/namekeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <map>
+#include <random>
+#include <utility>
+
+namespace nw {
+namespace {
+
+// The first position of the same (folder, name), found with a plain map.
+std::vector<quint32> expectedFirst(const std::vector<std::pair<quint32, QString>>& names) {
+    std::map<std::pair<quint32, QString>, quint32> seen;
+    std::vector<quint32> out;
+    for (quint32 i = 0; i < names.size(); ++i)
+        out.push_back(seen.emplace(names[i], i).first->second);
+    return out;
+}
+
+std::vector<NameRef> refsOf(const std::vector<std::pair<quint32, QString>>& names,
+                            bool sameHashForAll) {
+    std::vector<NameRef> refs;
+    for (const auto& [folder, name] : names) {
+        refs.push_back(nameRef(name, folder));
+        if (sameHashForAll)
+            refs.back().hash = 42;
+    }
+    return refs;
+}
+
+// Equal names are found across folders kept apart, in one piece and in
+// many, and where every hash is the same (different names never match).
+TEST(NameKeys, FirstOfSameName) {
+    std::mt19937 gen(5);
+    const char* pieces[] = {"a", "b", "ä", "Ab", ".", "x1"};
+    for (size_t count : {size_t(7), size_t(300), size_t(5000)}) {
+        std::vector<std::pair<quint32, QString>> names;
+        for (size_t i = 0; i < count; ++i) {
+            QString name;
+            const int len = 1 + int(gen() % 3);
+            for (int k = 0; k < len; ++k)
+                name += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
+            names.emplace_back(quint32(gen() % 3), name);
+        }
+        const std::vector<quint32> expected = expectedFirst(names);
+        // The names are views: refsOf keeps them in names.
+        EXPECT_EQ(firstOfSameName(refsOf(names, false)), expected) << count;
+        if (count <= 300) {
+            EXPECT_EQ(firstOfSameName(refsOf(names, true)), expected) << count;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nw

@@ -32,7 +32,19 @@ QStringList SelectionList::paths() const {
 }
 
 void SelectionList::add(const QString& path) {
-    const SortKeyArena::Handle key = keys_.add(path);
+    if (items_.empty()) {
+        prefix_ = commonFolder({path});
+    } else if (!path.startsWith(prefix_)) {
+        // A path from elsewhere: every key is made again from the folder
+        // all paths share now.
+        prefix_ = commonFolder({prefix_, path});
+        SortKeyArena keys(collation_);
+        for (Item& item : items_) {
+            item.key = keyOf(keys, item.path, prefix_);
+        }
+        keys_.swap(keys);
+    }
+    const SortKeyArena::Handle key = keyOf(keys_, path, prefix_);
     auto pos = std::upper_bound(items_.begin(), items_.end(), key,
                                 [this](SortKeyArena::Handle k, const Item& item) {
                                     return keys_.compare(k, item.key) < 0;
@@ -43,12 +55,29 @@ void SelectionList::add(const QString& path) {
     endInsertRows();
 }
 
+QString SelectionList::commonFolder(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return {};
+    }
+    // Up to and with a backslash, which forms no unit with its neighbours in
+    // the collation: what follows it then orders the paths alone.
+    QString prefix = paths.first().left(paths.first().lastIndexOf(QLatin1Char('\\')) + 1);
+    for (const QString& path : paths) {
+        while (!prefix.isEmpty() && !path.startsWith(prefix)) {
+            prefix.chop(1);
+            prefix.truncate(prefix.lastIndexOf(QLatin1Char('\\')) + 1);
+        }
+    }
+    return prefix;
+}
+
 void SelectionList::assign(const QStringList& paths) {
+    QString prefix = commonFolder(paths);
     SortKeyArena keys(collation_);
     std::vector<Item> items;
     items.reserve(static_cast<size_t>(paths.size()));
     for (const QString& path : paths) {
-        items.push_back(Item{path, keys.add(path)});
+        items.push_back(Item{path, keyOf(keys, path, prefix)});
     }
     // Handles grow in the order of adding, so they break ties stably without
     // the extra buffer std::stable_sort would take. Input in order already
@@ -60,10 +89,11 @@ void SelectionList::assign(const QStringList& paths) {
     if (!std::is_sorted(items.begin(), items.end(), before)) {
         std::sort(items.begin(), items.end(), before);
     }
-    replace(std::move(items), std::move(keys));
+    replace(std::move(items), std::move(keys), std::move(prefix));
 }
 
 void SelectionList::assignInDepthOrder(const QStringList& paths) {
+    QString prefix = commonFolder(paths);
     SortKeyArena keys(collation_);
     std::vector<Item> items;
     std::vector<std::pair<qsizetype, size_t>> order;  // depth, index
@@ -71,7 +101,7 @@ void SelectionList::assignInDepthOrder(const QStringList& paths) {
     order.reserve(static_cast<size_t>(paths.size()));
     for (const QString& path : paths) {
         order.emplace_back(path.count(QLatin1Char('\\')), items.size());
-        items.push_back(Item{path, keys.add(path)});
+        items.push_back(Item{path, keyOf(keys, path, prefix)});
     }
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first)
@@ -84,13 +114,14 @@ void SelectionList::assignInDepthOrder(const QStringList& paths) {
     for (const auto& o : order) {
         sorted.push_back(std::move(items[o.second]));
     }
-    replace(std::move(sorted), std::move(keys));
+    replace(std::move(sorted), std::move(keys), std::move(prefix));
 }
 
-void SelectionList::replace(std::vector<Item>&& items, SortKeyArena&& keys) {
+void SelectionList::replace(std::vector<Item>&& items, SortKeyArena&& keys, QString prefix) {
     beginResetModel();
     items_ = std::move(items);
     keys_.swap(keys);
+    prefix_ = std::move(prefix);
     endResetModel();
     // The old keys go with `keys` when the caller returns.
 }
@@ -103,6 +134,7 @@ void SelectionList::clear() {
     items_.clear();
     items_.shrink_to_fit();
     keys_.clear();
+    prefix_.clear();
     endResetModel();
 }
 

@@ -42,11 +42,20 @@ class SelectionList : public QAbstractListModel {
         QString path;
         SortKeyArena::Handle key;
     };
-    void replace(std::vector<Item>&& items, SortKeyArena&& keys);
+    void replace(std::vector<Item>&& items, SortKeyArena&& keys, QString prefix);
+    // The folder part every path starts with: the keys are those of what
+    // follows it. A folder's worth of paths then costs the collation of its
+    // names only, and the order is the same as that of the whole paths.
+    static QString commonFolder(const QStringList& paths);
+    static SortKeyArena::Handle keyOf(SortKeyArena& keys, const QString& path,
+                                      const QString& prefix) {
+        return keys.add(QStringView(path).mid(prefix.size()));
+    }
 
     CaseInsensitiveCollation collation_;
     SortKeyArena keys_;
     std::vector<Item> items_;
+    QString prefix_;
 };
 
 }  // namespace nw

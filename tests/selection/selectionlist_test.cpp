@@ -53,6 +53,43 @@ TEST(SelectionList, OrderDoesNotDependOnOrderOfAdding) {
     EXPECT_LT(lastA, firstB);
 }
 
+// The keys leave out the folder all paths share; the order must stay that
+// of the whole paths, for one folder, for several, and when a path from
+// elsewhere joins later.
+TEST(SelectionList, OrderIsThatOfTheWholePaths) {
+    const char* folders[] = {"C:\\Fotos\\", "C:\\fotos\\", "C:\\Fotos\\Ä b\\", "D:\\"};
+    const char* pieces[] = {"a", "A", "ä", "Ä",      "ae", "b",  "1", "10", "2",
+                            " ", "-", ".", "\u0301", "ß",  "ss", "_", "Ö"};
+    std::mt19937 gen(3);
+    const QLocale german(QLocale::German);
+    const CaseInsensitiveCollation collation(german);
+    for (int folderCount : {1, 1, 2, 4}) {
+        QStringList paths;
+        for (int i = 0; i < 300; ++i) {
+            QString path = QString::fromUtf8(folders[gen() % folderCount]);
+            for (int k = 0, n = 1 + int(gen() % 4); k < n; ++k)
+                path += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
+            paths << path;
+        }
+        QStringList expected = paths;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+            return collation.compare(a, b) < 0;
+        });
+        SelectionList bulk{german};
+        bulk.assign(paths);
+        // One by one, starting in one folder and going on elsewhere.
+        SelectionList oneByOne{german};
+        for (const QString& p : paths)
+            oneByOne.add(p);
+        for (int i = 0; i < int(paths.size()); ++i) {
+            // Ties keep their own order: compare by the collation.
+            EXPECT_EQ(collation.compare(bulk.at(i), expected[i]), 0) << folderCount << " " << i;
+            EXPECT_EQ(collation.compare(oneByOne.at(i), expected[i]), 0) << folderCount << " " << i;
+        }
+        EXPECT_EQ(bulk.paths().size(), paths.size());
+    }
+}
+
 TEST(SelectionList, ClearEmptiesAndModelReportsRows) {
     SelectionList list{QLocale::c()};
     list.assign({"C:\\b", "C:\\a"});

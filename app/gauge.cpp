@@ -15,11 +15,15 @@ int Gauge::percent() const {
 }
 
 void Gauge::setMaximum(int maximum) {
+    // A batch sets the same maximum before every entry: only a change paints.
+    const int before = maximum_;
     maximum_ = std::max(0, maximum);
     if (position_ > maximum_) {
         position_ = maximum_;
     }
-    update();
+    if (maximum_ != before) {
+        update();
+    }
 }
 
 void Gauge::setPosition(int position) {

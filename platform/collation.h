@@ -49,6 +49,17 @@ class SortKeyArena {
         const int c = std::memcmp(ka + sizeof(quint32), kb + sizeof(quint32), la < lb ? la : lb);
         return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
     }
+    // The first eight bytes of a key as one number, zeros past its end. Keys
+    // whose heads differ compare as their heads do, so a sort can decide
+    // most comparisons without going to the arena.
+    quint64 head(Handle h) const {
+        const unsigned char* k = key(h);
+        const quint32 n = length(k);
+        quint64 v = 0;
+        for (quint32 i = 0; i < 8; ++i)
+            v = (v << 8) | (i < n ? k[sizeof(quint32) + i] : 0u);
+        return v;
+    }
     void clear();
     void swap(SortKeyArena& other) noexcept;
     size_t bytes() const;

@@ -92,8 +92,23 @@ bool FileList::reload() {
         Q_EMIT reloaded();
         return false;
     }
-    // Handles grow in enumeration order: equal keys keep that order.
-    std::sort(found.begin(), found.end(), [&keys](const Found& a, const Found& b) {
+    // Sorted as small items that carry the head of their key: most
+    // comparisons end there, without a look into the arena. Handles grow in
+    // enumeration order: equal keys keep that order.
+    struct Order {
+        quint64 head;
+        SortKeyArena::Handle key;
+        size_t index;
+    };
+    std::vector<Order> order;
+    order.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        order.push_back({keys.head(found[i].key), found[i].key, i});
+    }
+    std::sort(order.begin(), order.end(), [&keys](const Order& a, const Order& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
         const int c = keys.compare(a.key, b.key);
         return c != 0 ? c < 0 : a.key < b.key;
     });
@@ -102,9 +117,9 @@ bool FileList::reload() {
     entries_.reserve(static_cast<qsizetype>(found.size()));
     rows_.clear();
     rows_.reserve(found.size());
-    for (Found& item : found) {
-        entries_.append(std::move(item.text));
-        rows_.push_back(std::move(item.row));
+    for (const Order& o : order) {
+        entries_.append(std::move(found[o.index].text));
+        rows_.push_back(std::move(found[o.index].row));
     }
     endResetModel();
     Q_EMIT reloaded();

@@ -34,6 +34,15 @@ int sign(int x) {
     return (x > 0) - (x < 0);
 }
 
+// The order the heads of two keys give, or expected where they are equal
+// (the full keys decide then).
+int headOrder(const SortKeyArena& keys, SortKeyArena::Handle a, SortKeyArena::Handle b,
+              int expected) {
+    const quint64 ha = keys.head(a);
+    const quint64 hb = keys.head(b);
+    return ha == hb ? expected : (ha < hb ? -1 : 1);
+}
+
 TEST(CaseInsensitiveCollation, KeysOrderLikeTheLocalesCollator) {
     const QStringList texts = randomTexts(3000, 7);
     for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
@@ -51,7 +60,8 @@ TEST(CaseInsensitiveCollation, KeysOrderLikeTheLocalesCollator) {
         for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
             const int expected = sign(reference.compare(texts[i], texts[i + 1]));
             if (sign(keys.compare(handles[size_t(i)], handles[size_t(i + 1)])) != expected ||
-                sign(collation.compare(texts[i], texts[i + 1])) != expected) {
+                sign(collation.compare(texts[i], texts[i + 1])) != expected ||
+                headOrder(keys, handles[size_t(i)], handles[size_t(i + 1)], expected) != expected) {
                 ADD_FAILURE() << locale.name().toStdString() << ": " << texts[i].toStdString()
                               << " | " << texts[i + 1].toStdString();
                 if (++mismatches == 5) {
@@ -75,6 +85,7 @@ TEST(CaseInsensitiveCollation, TheCLocaleComparesFoldedCodePoints) {
         ASSERT_EQ(sign(keys.compare(handles[size_t(i)], handles[size_t(i + 1)])), expected)
             << texts[i].toStdString() << " | " << texts[i + 1].toStdString();
         ASSERT_EQ(sign(collation.compare(texts[i], texts[i + 1])), expected);
+        ASSERT_EQ(headOrder(keys, handles[size_t(i)], handles[size_t(i + 1)], expected), expected);
     }
 }
 

@@ -120,47 +120,45 @@ bool movesAsPlanned(StepClass cls) {
 }  // namespace
 
 void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop,
-                     FolderNames* readAlready) {
+                     const std::function<FolderNames*()>& readAlready) {
     const int count = static_cast<int>(plan.steps.size());
     std::vector<Group> groups;
     QHash<QString, int> groupIndex;
     std::vector<int> groupOf(count, -1);
 
+    // Every name that takes part, numbered below so that equal names share
+    // one number. The old names come first, so that an old name is its own
+    // key, row for row: the passes over the rows below then go through the
+    // keys in order. The paths stay untouched until the numbering is done,
+    // so the views into them hold.
+    std::vector<NameRef> refs;
+    refs.reserve(size_t(count) * 3);
+    constexpr int kAhead = 16;
+    auto fetchPath = [&](int row, QString PlanStep::*path) {
+        if (row < count) {
+            const QString& p = plan.steps[row].*path;
+            __builtin_prefetch(p.constData());
+            __builtin_prefetch(p.constData() + 32);
+        }
+    };
     // Group the rows by directory; neighbours in the list share one mostly.
     for (int row = 0; row < count; ++row) {
-        const QStringView dir = directoryPartView(plan.steps[row].oldPath);
+        fetchPath(row + kAhead, &PlanStep::oldPath);
+        const QString& oldPath = plan.steps[row].oldPath;
+        const QStringView dir = directoryPartView(oldPath);
         if (row > 0 && groups[groupOf[row - 1]].dir == dir) {
             groupOf[row] = groupOf[row - 1];
-            continue;
+        } else {
+            const QString key = dir.toString();
+            auto it = groupIndex.constFind(key);
+            if (it == groupIndex.constEnd()) {
+                it = groupIndex.insert(key, static_cast<int>(groups.size()));
+                groups.push_back({key, false, {}, {}});
+            }
+            groupOf[row] = *it;
         }
-        const QString key = dir.toString();
-        auto it = groupIndex.constFind(key);
-        if (it == groupIndex.constEnd()) {
-            it = groupIndex.insert(key, static_cast<int>(groups.size()));
-            groups.push_back({key, false, {}, {}});
-        }
-        groupOf[row] = *it;
+        refs.push_back(nameRef(QStringView(oldPath).mid(dir.size()), quint32(groupOf[row])));
     }
-    // One read per directory.
-    for (Group& g : groups) {
-        if (stop.stop_requested()) {
-            plan.cancelled = true;
-            return;
-        }
-        std::optional<NameList> names;
-        if (readAlready) {
-            auto known = readAlready->find(g.dir);
-            if (known != readAlready->end())
-                names = std::move(known->second);
-        }
-        if (!names)
-            names = fs.readNames(g.dir);
-        if (!names)
-            continue;
-        g.readable = true;
-        g.disk = std::move(*names);
-    }
-
     // The directories above each folder that are folders of the plan too:
     // an entry below one renamed earlier in the walk has a stale path by
     // its turn.
@@ -186,30 +184,6 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         }
     }
 
-    // Every name that takes part, numbered so that equal names share one
-    // number. The paths stay untouched until the numbering is done, so the
-    // views into them hold.
-    size_t total = size_t(count) * 2 + above.size();
-    for (const Group& g : groups)
-        total += g.disk.size();
-    std::vector<NameRef> refs;
-    refs.reserve(total);
-    constexpr int kAhead = 16;
-    auto fetchPath = [&](int row, QString PlanStep::*path) {
-        if (row < count) {
-            const QString& p = plan.steps[row].*path;
-            __builtin_prefetch(p.constData());
-            __builtin_prefetch(p.constData() + 32);
-        }
-    };
-    // The old names first, so that an old name is its own key, row for row:
-    // the passes over the rows below then go through the keys in order.
-    for (int row = 0; row < count; ++row) {
-        fetchPath(row + kAhead, &PlanStep::oldPath);
-        const QString& p = plan.steps[row].oldPath;
-        const qsizetype d = groups[groupOf[row]].dir.size();
-        refs.push_back(nameRef(QStringView(p).mid(d), quint32(groupOf[row])));
-    }
     // A new name is looked up only where the walk renames the entry.
     std::vector<qint32> newRef(count, -1);
     for (int row = 0; row < count; ++row) {
@@ -226,6 +200,27 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     const size_t aboveAt = refs.size();
     for (size_t i = 0; i < above.size(); ++i)
         refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i])));
+    // One read per directory; a read started ahead is waited for only now.
+    FolderNames* known = readAlready ? readAlready() : nullptr;
+    for (Group& g : groups) {
+        if (stop.stop_requested()) {
+            plan.cancelled = true;
+            return;
+        }
+        std::optional<NameList> names;
+        if (known) {
+            auto it = known->find(g.dir);
+            if (it != known->end())
+                names = std::move(it->second);
+        }
+        if (!names)
+            names = fs.readNames(g.dir);
+        if (!names)
+            continue;
+        g.readable = true;
+        g.disk = std::move(*names);
+    }
+
     const size_t diskAt = refs.size();
     for (quint32 gi = 0; gi < groups.size(); ++gi) {
         const NameList& disk = groups[gi].disk;

@@ -644,7 +644,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             plan.steps.push_back(std::move(s));
         }
         FolderNames known = disk.takeNames();
-        classifyRenames(fs, plan, {}, &known);
+        classifyRenames(fs, plan, {}, [&known] { return &known; });
         CollectingReporter collect(reporter);
         ExecuteOptions options;
         options.resolveChains = true;

@@ -67,17 +67,19 @@ class FolderPrefetch {
     FolderPrefetch(FileSystem& fs, const QStringList& entries) {
         if (entries.size() < kLargePlan || !fs.readsNamesFromAnyThread())
             return;
-        std::vector<QString> dirs;
-        QStringView last;
-        for (const QString& e : entries) {
-            const QStringView dir = directoryPartView(e);
-            if (dir == last)
-                continue;
-            last = dir;
-            if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end() && dirs.size() < kMaxFolders)
-                dirs.push_back(dir.toString());
-        }
-        reading_ = std::async(std::launch::async, [&fs, dirs = std::move(dirs)] {
+        // The list is shared, not copied; this thread only reads it too.
+        reading_ = std::async(std::launch::async, [&fs, entries] {
+            std::vector<QString> dirs;
+            QStringView last;
+            for (const QString& e : entries) {
+                const QStringView dir = directoryPartView(e);
+                if (dir == last)
+                    continue;
+                last = dir;
+                if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end() &&
+                    dirs.size() < kMaxFolders)
+                    dirs.push_back(dir.toString());
+            }
             FolderNames out;
             for (const QString& d : dirs) {
                 if (std::optional<NameList> names = fs.readNames(d))
@@ -94,12 +96,14 @@ class FolderPrefetch {
             reading_.wait();
     }
 
-    // The folders read, or nullptr when nothing was read ahead.
+    // The folders read, or nullptr when nothing was read ahead. The first
+    // call waits for the read.
     FolderNames* take() {
-        if (!reading_.valid())
-            return nullptr;
-        names_ = reading_.get();
-        return &names_;
+        if (reading_.valid()) {
+            names_ = reading_.get();
+            taken_ = true;
+        }
+        return taken_ ? &names_ : nullptr;
     }
 
   private:
@@ -110,13 +114,16 @@ class FolderPrefetch {
     static constexpr size_t kMaxFolders = 64;
     std::future<FolderNames> reading_;
     FolderNames names_;
+    bool taken_ = false;
 };
 
 BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options,
                            FolderPrefetch* prefetch = nullptr) {
-    FolderNames* known = prefetch ? prefetch->take() : nullptr;
-    if (!plan.cancelled)
-        classifyRenames(fs, plan, options.stop, known);
+    if (!plan.cancelled) {
+        classifyRenames(fs, plan, options.stop, [prefetch]() -> FolderNames* {
+            return prefetch ? prefetch->take() : nullptr;
+        });
+    }
     return plan;
 }
 

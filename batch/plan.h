@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stop_token>
@@ -124,9 +125,11 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
 // one readNames per directory, then hash lookups. Used by the plan functions;
 // public for plans built by hand (undo).
 // Folders read already (by their path with the trailing backslash) are
-// taken from readAlready instead of being read again.
+// taken from what readAlready gives instead of being read again; it is
+// asked once, when the names on disk are first needed, so a read started
+// ahead on another thread has the longest time to finish.
 using FolderNames = std::map<QString, NameList>;
 void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {},
-                     FolderNames* readAlready = nullptr);
+                     const std::function<FolderNames*()>& readAlready = {});
 
 }  // namespace nw

@@ -73,8 +73,17 @@ bool isSkippedByRun(StepClass cls) {
 bool isInvalidNewName(QStringView name) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return true;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
+    // Nearly every name is printable ASCII up to its end, one byte a unit:
+    // checked in one tight pass, the rest unit by unit from where it stops.
+    const char16_t* units = name.utf16();
+    qsizetype i = 0;
+    while (i < name.size() && units[i] >= 32 && units[i] < 0x7f && units[i] != u'\\' &&
+           units[i] != u'/')
+        ++i;
+    if (i == name.size())
+        return i > 255;
+    qsizetype bytes = i;
+    for (; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c < 32 || c == 0x7f || c == u'\\' || c == u'/')
             return true;
@@ -184,16 +193,28 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         }
     }
 
-    // A new name is looked up only where the walk renames the entry.
+    // A new name is looked up only where the walk renames the entry. What
+    // the walk needs to know of the names themselves is noted while their
+    // characters are at hand: the walk then touches no path.
+    enum : quint8 { kInvalid = 1, kGetsHidden = 2 };
     std::vector<qint32> newRef(count, -1);
+    std::vector<quint8> nameFlags(count, 0);
     for (int row = 0; row < count; ++row) {
         fetchPath(row + kAhead, &PlanStep::newPath);
         const PlanStep& s = plan.steps[row];
         if (s.cls == StepClass::Passed || s.newPath == s.oldPath)
             continue;
-        const qsizetype d = groups[groupOf[row]].dir.size();
+        const QString& dir = groups[groupOf[row]].dir;
+        const qsizetype d = dir.size();
         const QStringView name =
             s.newPath.size() >= d ? QStringView(s.newPath).mid(d) : QStringView();
+        const bool invalid =
+            !s.newPath.startsWith(dir) ||
+            (plan.restoresNames ? !isValidEntryName(name) : isInvalidNewName(name));
+        if (invalid)
+            nameFlags[row] = kInvalid;
+        else if (name.startsWith(u'.') && !QStringView(s.oldPath).mid(d).startsWith(u'.'))
+            nameFlags[row] = kGetsHidden;
         newRef[row] = qint32(refs.size());
         refs.push_back(nameRef(name, quint32(groupOf[row])));
     }
@@ -270,10 +291,6 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             plan.cancelled = true;
             return;
         }
-        if (pos + kAhead < count) {
-            fetchPath(plan.rowAt(pos + kAhead), &PlanStep::oldPath);
-            fetchPath(plan.rowAt(pos + kAhead), &PlanStep::newPath);
-        }
         const int row = plan.rowAt(pos);
         PlanStep& step = plan.steps[row];
         if (step.cls == StepClass::Passed)
@@ -283,15 +300,11 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             step.cls = oldOnDisk[row] ? StepClass::Unchanged : StepClass::EntryMissing;
             continue;
         }
-        Group& g = groups[groupOf[row]];
-        const QStringView newName = QStringView(step.newPath).mid(g.dir.size());
-        const bool invalid =
-            plan.restoresNames ? !isValidEntryName(newName) : isInvalidNewName(newName);
-        if (!step.newPath.startsWith(g.dir) || invalid) {
+        const Group& g = groups[groupOf[row]];
+        if (nameFlags[row] & kInvalid) {
             step.cls = StepClass::InvalidName;
             continue;
         }
-        const QStringView oldName = QStringView(step.oldPath).mid(g.dir.size());
         if (!oldOnDisk[row]) {
             step.cls = StepClass::EntryMissing;
             continue;
@@ -335,7 +348,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         } else if (onDisk[key]) {
             cls = StepClass::TargetExists;
         }
-        if (cls == StepClass::Ok && newName.startsWith(u'.') && !oldName.startsWith(u'.'))
+        if (cls == StepClass::Ok && (nameFlags[row] & kGetsHidden))
             cls = StepClass::BecomesHidden;
         step.cls = cls;
         if (cls != StepClass::TargetExists)

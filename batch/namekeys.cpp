@@ -85,11 +85,11 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
     // Then every match is checked by its characters, going forward through
     // names. Where two different names share a hash, the first equal name
     // is searched for outright: practically never, and still right.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kAhead < n)
             __builtin_prefetch(&names[first[i + 2 * kAhead]]);
-        if (i + kAhead < n)
+        if (i + kAhead < n && first[i + kAhead] != i + kAhead)
             __builtin_prefetch(names[first[i + kAhead]].chars);
         const quint32 c = first[i];
         if (c == i || names[c].name() == names[i].name())

@@ -55,7 +55,9 @@ void measure(const char* name, const char* pattern,
     double project = 1e9;
     double baseline = 1e9;
     size_t sink = 0;
-    for (int round = 0; round < 5; ++round) {
+    // A round takes a tenth of a second: enough of them that the best of
+    // each side is one the machine did not disturb.
+    for (int round = 0; round < 15; ++round) {
         baseline = std::min(baseline, timeIt([&] {
                                 sink += size_t(plainReaddir(dir));
                                 std::vector<QString> names;

@@ -61,7 +61,12 @@ namespace {
 // offsetAt tells the offset in force at an instant.
 template <typename OffsetAt>
 std::optional<qint64> toUtcMsecs(QDate date, QTime time, OffsetAt offsetAt) {
-    if (!date.isValid() || !time.isValid() || date.year() < 1601 || date.year() > 30827) {
+    // The years told by the day number: asking a date its year costs a
+    // calendar conversion, and this runs for every entry of a batch.
+    static const qint64 kFirstDay = QDate(1601, 1, 1).toJulianDay();
+    static const qint64 kLastDay = QDate(30827, 12, 31).toJulianDay();
+    if (!date.isValid() || !time.isValid() || date.toJulianDay() < kFirstDay ||
+        date.toJulianDay() > kLastDay) {
         return std::nullopt;
     }
     const qint64 msecOfDay = time.msecsSinceStartOfDay();

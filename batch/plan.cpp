@@ -317,6 +317,7 @@ class LookQueue {
     // Looks at blocks until none is left; false when a stop was requested.
     bool work(EntryBatch& look) {
         constexpr size_t kBlock = 512;
+        constexpr size_t kAhead = 8;
         const size_t count = plan_.steps.size();
         while (true) {
             const size_t begin = next_.fetch_add(kBlock, std::memory_order_relaxed);
@@ -325,8 +326,13 @@ class LookQueue {
             if (stop_.stop_requested())
                 return false;
             const size_t end = std::min(count, begin + kBlock);
-            for (size_t i = begin; i < end; ++i)
+            for (size_t i = begin; i < end; ++i) {
+                // Each path is a heap block of its own: fetch one a few
+                // entries ahead, so the look does not wait for memory.
+                if (i + kAhead < end)
+                    __builtin_prefetch(plan_.steps[i + kAhead].oldPath.constData());
                 classifyTime(look, plan_.steps[i]);
+            }
         }
     }
 

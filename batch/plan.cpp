@@ -375,6 +375,16 @@ BatchPlan datePlan(BatchKind kind, const QStringList& entries) {
     return plan;
 }
 
+// A step holds its path twice, and each copy counts a user in the path's
+// heap block: fetch that block a few entries ahead, so the loop does not
+// wait for memory.
+void fetchEntryAhead(const QStringList& entries, int i) {
+    constexpr int kAhead = 8;
+    if (i + kAhead < entries.size())
+        // The count sits in the block's head, just before the text.
+        __builtin_prefetch(reinterpret_cast<const char*>(entries[i + kAhead].constData()) - 1, 1);
+}
+
 PlanStep dateStep(const QString& entry, const std::optional<qint64>& newTime) {
     PlanStep step = renameStep(entry, entry);
     step.newTime = newTime.value_or(0);
@@ -394,6 +404,7 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
             return plan;
+        fetchEntryAhead(entries, i);
         plan.steps.push_back(dateStep(entries[i], value));
     }
     classifyTimes(fs, plan, options);
@@ -426,6 +437,7 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
         // A cancelled preview has drawn from its own copy of the generator.
         if (stopNow(i, options, plan))
             return plan;
+        fetchEntryAhead(entries, i);
         const qint64 r = random.draw(bound);
         const qint64 h = random.draw(24);
         const qint64 m = random.draw(60);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -380,9 +381,12 @@ BatchPlan datePlan(BatchKind kind, const QStringList& entries) {
 // wait for memory.
 void fetchEntryAhead(const QStringList& entries, int i) {
     constexpr int kAhead = 8;
-    if (i + kAhead < entries.size())
-        // The count sits in the block's head, just before the text.
-        __builtin_prefetch(reinterpret_cast<const char*>(entries[i + kAhead].constData()) - 1, 1);
+    if (i + kAhead < entries.size()) {
+        // The count sits in the block's head, just before the text; the
+        // address is only a hint, so it is computed as a number.
+        const auto text = reinterpret_cast<std::uintptr_t>(entries[i + kAhead].constData());
+        __builtin_prefetch(reinterpret_cast<const void*>(text - 1), 1);
+    }
 }
 
 PlanStep dateStep(const QString& entry, const std::optional<qint64>& newTime) {

@@ -58,10 +58,19 @@ std::optional<QDate> lowerBoundGuard(const QDateTime& value) {
 // it gives.
 namespace {
 
+// The years told by the day number: asking a date its year costs a
+// calendar conversion, and this runs for every entry of a batch.
+bool holdsFileTime(QDate date, QTime time) {
+    static const qint64 kFirstDay = QDate(1601, 1, 1).toJulianDay();
+    static const qint64 kLastDay = QDate(30827, 12, 31).toJulianDay();
+    return date.isValid() && time.isValid() && date.toJulianDay() >= kFirstDay &&
+           date.toJulianDay() <= kLastDay;
+}
+
 // offsetAt tells the offset in force at an instant.
 template <typename OffsetAt>
 std::optional<qint64> toUtcMsecs(QDate date, QTime time, OffsetAt offsetAt) {
-    if (!date.isValid() || !time.isValid() || date.year() < 1601 || date.year() > 30827) {
+    if (!holdsFileTime(date, time)) {
         return std::nullopt;
     }
     const qint64 msecOfDay = time.msecsSinceStartOfDay();
@@ -127,22 +136,44 @@ LocalTimeConverter::LocalTimeConverter() {
     tzset();
 }
 
+// A batch gives many entries the same date. Where the universal days
+// around a date all keep one offset, every probe of the general rule finds
+// that offset, so the answer is the local time less it: one lookup per
+// entry in place of four.
 std::optional<qint64> LocalTimeConverter::toUtcMsecs(QDate date, QTime time) {
+    if (holdsFileTime(date, time)) {
+        const qint64 day = date.toJulianDay() - kUnixEpochJulianDay;
+        auto [known, fresh] = dates_.try_emplace(day);
+        if (fresh) {
+            const std::optional<qint64> offset = wholeDayOffset(day);
+            if (offset && *offset > -kSecsPerDay && *offset < kSecsPerDay &&
+                wholeDayOffset(day - 1) == offset && wholeDayOffset(day + 1) == offset)
+                known->second = offset;
+        }
+        if (known->second) {
+            const qint64 msecOfDay = time.msecsSinceStartOfDay();
+            return (day * kSecsPerDay - *known->second) * 1000 + msecOfDay;
+        }
+    }
     return nw::toUtcMsecs(date, time, [this](qint64 t) { return offsetAt(t); });
 }
 
 // No zone changes its offset twice within a day, so a day of universal
 // time that starts and ends on the same offset keeps it throughout.
-std::optional<qint64> LocalTimeConverter::offsetAt(qint64 t) {
-    const qint64 day = t >= 0 ? t / kSecsPerDay : (t - (kSecsPerDay - 1)) / kSecsPerDay;
+std::optional<qint64> LocalTimeConverter::wholeDayOffset(qint64 day) {
     const auto known = days_.find(day);
-    if (known != days_.end()) {
-        return known->second ? known->second : nw::offsetAt(t);
-    }
+    if (known != days_.end())
+        return known->second;
     const std::optional<qint64> first = nw::offsetAt(day * kSecsPerDay);
     const std::optional<qint64> last = nw::offsetAt(day * kSecsPerDay + kSecsPerDay - 1);
     const std::optional<qint64> whole = first && first == last ? first : std::nullopt;
     days_.emplace(day, whole);
+    return whole;
+}
+
+std::optional<qint64> LocalTimeConverter::offsetAt(qint64 t) {
+    const qint64 day = t >= 0 ? t / kSecsPerDay : (t - (kSecsPerDay - 1)) / kSecsPerDay;
+    const std::optional<qint64> whole = wholeDayOffset(day);
     return whole ? whole : nw::offsetAt(t);
 }
 

@@ -47,8 +47,12 @@ class LocalTimeConverter {
 
   private:
     std::optional<qint64> offsetAt(qint64 t);
+    std::optional<qint64> wholeDayOffset(qint64 day);
     // Day of universal time -> its offset when it has one throughout.
     std::unordered_map<qint64, std::optional<qint64>> days_;
+    // Local date (its day number) -> the offset of the universal days
+    // around it, when all three keep the same one throughout.
+    std::unordered_map<qint64, std::optional<qint64>> dates_;
 };
 
 // Sets every entry's last-write time to 00:00:00.000 local time on

@@ -98,6 +98,7 @@ class Executor {
         // Made for this run only: it may hold a folder open.
         const std::unique_ptr<EntryBatch> entries = fs_.entryBatch();
         for (int pos = 0; pos < count_; ++pos) {
+            fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();

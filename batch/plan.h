@@ -83,6 +83,9 @@ struct BatchPlan {
 
 struct PlanOptions {
     std::stop_token stop;  // checked every few hundred entries
+    // Date plans of this many entries and more share their looks between
+    // two threads where the file system allows it.
+    size_t twoThreadsFrom = 4096;
 };
 
 BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,

@@ -173,6 +173,9 @@ class EntryBatch {
     // lets the call skip looking the entry up when it is still that entry.
     virtual bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc,
                                   quint64 expectedId) = 0;
+    // A batch of its own for another thread, so that many looks can be
+    // shared out; nullptr where looks must all come from one thread.
+    virtual std::unique_ptr<EntryBatch> forAnotherThread() { return nullptr; }
 };
 
 class FileSystem {

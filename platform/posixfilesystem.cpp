@@ -353,6 +353,11 @@ int HostCalls::setModificationTime(int fd, const timespec& time) {
     return futimens(fd, times);
 }
 
+long HostCalls::fileSystemType(int fd) {
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 ? long(info.f_type) : 0;
+}
+
 PosixFileSystem::PosixFileSystem(DriveTable table, std::shared_ptr<HostCalls> calls)
     : table_(std::move(table)), calls_(std::move(calls)) {}
 
@@ -442,10 +447,42 @@ bool PosixFileSystem::rename(const QString& oldPath, const QString& newPath) {
 
 namespace {
 
+// File systems that store every time from 1980-01-02 to 2038-01-18 to
+// within two seconds: 32-bit seconds reach into 2038, FAT and exFAT count
+// local time from 1980-01-01 (a day of margin covers any zone) in steps of
+// at most two seconds, the others hold far more. A time they are given in
+// that range needs no reading back.
+bool keepsTimesOfTheseYears(long type) {
+    constexpr unsigned long kNtfs3 = 0x7366746e;
+    switch (static_cast<unsigned long>(type)) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case MSDOS_SUPER_MAGIC:  // vfat and msdos
+        case EXFAT_SUPER_MAGIC:
+        case kNtfs3:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool inTheYearsKeptEverywhere(qint64 msecs) {
+    constexpr qint64 kFrom = 315'619'200'000;  // 1980-01-02 00:00 UTC
+    constexpr qint64 kTo = 2'147'385'600'000;  // 2038-01-18 00:00 UTC
+    return msecs >= kFrom && msecs <= kTo;
+}
+
 // Sets the time of a file opened for writing whose fstat gave opened.
-bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint64 msecs) {
+// readBack false: the file system is known to store this time.
+bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint64 msecs,
+                       bool readBack = true) {
     if (calls.setModificationTime(fd, toTimespec(msecs)) != 0)
         return false;
+    if (!readBack)
+        return true;
     // A file system clamps a time it cannot store (ext4 keeps 1901 to 2446)
     // and reports success: read it back, and where it is not the time asked
     // for, put the old one back and count the file as skipped. Less than two
@@ -524,7 +561,7 @@ class PosixEntryBatch : public EntryBatch {
             if (fstatat(dirFd_, name, &st, 0) != 0)
                 return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
         }
-        EntryState state = stateOf(st, namePartView(path));
+        EntryState state = stateOf(st, QStringView(path).mid(cut_));
         state.id = id;
         return state;
     }
@@ -546,17 +583,38 @@ class PosixEntryBatch : public EntryBatch {
             close(fd);
             return fs_.setLastWriteTime(path, msecs);
         }
-        const bool ok = (opened.st_mode & S_IWUSR) && setTimeOfOpenFile(calls_, fd, opened, msecs);
+        const bool ok = (opened.st_mode & S_IWUSR) &&
+                        setTimeOfOpenFile(calls_, fd, opened, msecs, !storesExactly(msecs));
         close(fd);
         return ok;
     }
 
+    std::unique_ptr<EntryBatch> forAnotherThread() override {
+        return std::make_unique<PosixEntryBatch>(fs_, calls_);
+    }
+
   private:
+    // Whether the open folder's file system is known to store msecs; its
+    // type is asked once per folder, and only by a run.
+    bool storesExactly(qint64 msecs) {
+        if (!inTheYearsKeptEverywhere(msecs))
+            return false;
+        if (!dirKeepsTimes_)
+            dirKeepsTimes_ = keepsTimesOfTheseYears(calls_.fileSystemType(dirFd_));
+        return *dirKeepsTimes_;
+    }
+
     // The encoded name of path's last part with its folder open in dirFd_;
     // nullptr where only the full path lookup gives the right answer ("."
     // and "..", separators, names no path can give).
     const char* nameIn(const QString& path) {
-        const qsizetype cut = path.lastIndexOf(u'\\') + 1;
+        // A plain scan: this runs twice for every entry of a batch.
+        const char16_t* const begin = QStringView(path).utf16();
+        const char16_t* p = begin + path.size();
+        while (p != begin && p[-1] != u'\\')
+            --p;
+        const qsizetype cut = p - begin;
+        cut_ = cut;
         const QStringView name = QStringView(path).mid(cut);
         if (cut < 3 || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
             return nullptr;
@@ -565,6 +623,7 @@ class PosixEntryBatch : public EntryBatch {
             if (dirFd_ >= 0)
                 close(dirFd_);
             dirFd_ = -1;
+            dirKeepsTimes_.reset();
             dir_ = dir.toString();
             const std::optional<QByteArray> host = fs_.driveTable().toHost(dir_);
             if (host)
@@ -587,7 +646,9 @@ class PosixEntryBatch : public EntryBatch {
     QString dir_;
     int dirFd_ = -1;
     dev_t dirDevice_ = 0;
+    std::optional<bool> dirKeepsTimes_;
     QByteArray name_;
+    qsizetype cut_ = 0;  // where the last name given to nameIn starts
 };
 
 }  // namespace

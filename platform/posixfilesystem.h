@@ -25,6 +25,9 @@ class HostCalls {
     virtual int createExclusive(const char* path, unsigned mode);
     // futimens that sets the modification time and leaves the access time.
     virtual int setModificationTime(int fd, const timespec& time);
+    // The type of the file system that holds fd (statfs's f_type), or 0
+    // when it cannot be told.
+    virtual long fileSystemType(int fd);
 };
 
 // The real file system of this machine, reached through a drive table.

@@ -5,8 +5,13 @@
 #include "common/recordingreporter.h"
 #include "common/texts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <limits>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
@@ -251,6 +256,93 @@ TEST_P(PlanClasses, LargeFolder) {
         }
     }
     EXPECT_EQ(plan.steps[1].other, 6000);
+}
+
+// A stop that comes while a date plan looks at its entries ends it too.
+TEST(PlanCancel, StopDuringTheLooksEndsADatePlan) {
+    class Stopping : public MemoryFileSystem {
+      public:
+        std::stop_source source;
+        int looks = 0;
+        std::optional<EntryState> entryState(const QString& path) override {
+            if (++looks == 100)
+                source.request_stop();
+            return MemoryFileSystem::entryState(path);
+        }
+    } fs;
+    fs.addDrive(u'D', DriveType::Fixed);
+    QStringList entries;
+    for (int i = 0; i < 5000; ++i) {
+        entries << QStringLiteral("D:\\f%1").arg(i);
+        fs.addFile(entries.back(), AttrArchive, 0);
+    }
+    const BatchPlan plan = planFixedDate(fs, entries, QDate(2003, 12, 24), {fs.source.get_token()});
+    EXPECT_TRUE(plan.cancelled);
+    EXPECT_LT(fs.looks, 5000);
+}
+
+// A large date plan shares its looks between two threads: every class, old
+// time and identity comes out as one thread gives them, in list order, over
+// two folders and every kind of entry.
+TEST(PlanThreads, TwoThreadsPlanDatesAsOneDoes) {
+    World w(true);
+    QStringList kinds;
+    for (const QString& folder : {u("a"), u("b")}) {
+        w.dir(folder);
+        for (int i = 0; i < 20; ++i) {
+            const QString rel = folder + QStringLiteral("\\f%1.txt").arg(i);
+            kinds << w.file(rel, i, i % 7 == 3);
+            // Each file its own old time, so a step given another's look shows.
+            const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000 + i * 1000, 0}};
+            ::utimensat(AT_FDCWD, w.host(rel).constData(), times, 0);
+        }
+        kinds << w.dir(folder + u("\\sub")) << World::path(folder + u("\\missing"));
+        ::symlink("f1.txt", w.host(folder + u("\\link")).constData());
+        ::symlink("nowhere", w.host(folder + u("\\dangling")).constData());
+        kinds << World::path(folder + u("\\link")) << World::path(folder + u("\\dangling"));
+    }
+    // Enough for the second thread to start while blocks are left.
+    QStringList entries;
+    for (int i = 0; i < 12000; ++i)
+        entries << kinds[(i * 7) % kinds.size()];
+
+    PlanOptions oneThread;
+    oneThread.twoThreadsFrom = std::numeric_limits<size_t>::max();
+    PlanOptions twoThreads;
+    twoThreads.twoThreadsFrom = 1;
+    const QDateTime start(QDate(1995, 1, 1), QTime(15, 15));
+    const QDateTime end(QDate(2026, 12, 1), QTime(15, 15));
+    const std::function<BatchPlan(const PlanOptions&)> plans[] = {
+        [&](const PlanOptions& o) {
+            return planFixedDate(w.fs(), entries, QDate(2003, 12, 24), o);
+        },
+        [&](const PlanOptions& o) {
+            Random random(5);
+            return planRandomDates(w.fs(), entries, start, end, random, o);
+        },
+    };
+    for (const auto& plan : plans) {
+        const BatchPlan one = plan(oneThread);
+        const BatchPlan two = plan(twoThreads);
+        ASSERT_EQ(one.steps.size(), size_t(entries.size()));
+        ASSERT_EQ(two.steps.size(), one.steps.size());
+        EXPECT_FALSE(two.cancelled);
+        std::set<StepClass> seen;
+        for (size_t i = 0; i < one.steps.size(); ++i) {
+            const PlanStep& a = one.steps[i];
+            const PlanStep& b = two.steps[i];
+            SCOPED_TRACE(testing::Message() << i << " " << a.oldPath.toStdString());
+            ASSERT_EQ(b.oldPath, a.oldPath);
+            EXPECT_EQ(b.cls, a.cls);
+            EXPECT_EQ(b.oldTime, a.oldTime);
+            EXPECT_EQ(b.hasOldTime, a.hasOldTime);
+            EXPECT_EQ(b.id, a.id);
+            EXPECT_EQ(b.newTime, a.newTime);
+            seen.insert(a.cls);
+        }
+        EXPECT_EQ(seen, (std::set<StepClass>{StepClass::Ok, StepClass::EntryMissing,
+                                             StepClass::IsDirectory, StepClass::IsReadOnly}));
+    }
 }
 
 // Random folders, random selections, random settings: the run does what

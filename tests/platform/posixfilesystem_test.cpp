@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <linux/magic.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -766,12 +767,14 @@ class ClampingTimes : public HostCalls {
   public:
     qint64 lowest = INT32_MIN, highest = INT32_MAX;  // seconds
     long step = 1;                                   // nanoseconds
+    long type = 0;  // the file system type it reports; 0 when it cannot tell
     int setModificationTime(int fd, const timespec& time) override {
         timespec kept = time;
         kept.tv_sec = std::clamp<qint64>(time.tv_sec, lowest, highest);
         kept.tv_nsec = time.tv_nsec - time.tv_nsec % step;
         return HostCalls::setModificationTime(fd, kept);
     }
+    long fileSystemType(int) override { return type; }
 };
 
 TEST_F(PosixFileSystemTest, ATimeTheFileSystemClampsIsPutBackAndSkipped) {
@@ -796,6 +799,52 @@ TEST_F(PosixFileSystemTest, ATimeTheFileSystemClampsIsPutBackAndSkipped) {
     calls->step = 1'000'000'000;
     EXPECT_TRUE(fs->setLastWriteTime(u"D:\\f.txt"_s, 1'600'000'000'500));
     EXPECT_EQ(modified(), 1'600'000'000'000);
+}
+
+// A batch's run trusts the file systems known to keep every time from
+// 1980-01-02 to 2038-01-18 with such a time; anywhere else it reads the time
+// back. A stand-in clamp to 2010..2030 shows which: only a read-back sees it.
+TEST_F(PosixFileSystemTest, AnEntryBatchReadsBackOnlyTimesAFileSystemMayClamp) {
+    auto calls = std::make_shared<ClampingTimes>();
+    calls->lowest = 1'262'304'000;   // 2010-01-01
+    calls->highest = 1'893'456'000;  // 2030-01-01
+    fs = std::make_unique<PosixFileSystem>(DriveTable({{u'D', DriveType::Removable, root}}), calls);
+    makeFile("f.txt");
+    const QString path = u"D:\\f.txt"_s;
+    constexpr qint64 kOld = 1'600'000'000'000;
+    constexpr qint64 k2035 = 2'051'222'400'000;
+    constexpr qint64 kFirst = 315'619'200'000;   // 1980-01-02 00:00 UTC
+    constexpr qint64 kLast = 2'147'385'600'000;  // 2038-01-18 00:00 UTC
+    const struct {
+        long type;
+        qint64 asked;
+        bool readBack;
+    } cases[] = {
+        {EXT4_SUPER_MAGIC, k2035, false},
+        {TMPFS_MAGIC, kFirst, false},
+        {MSDOS_SUPER_MAGIC, kLast, false},
+        {BTRFS_SUPER_MAGIC, k2035, false},
+        {EXT4_SUPER_MAGIC, kLast + 1, true},
+        {EXT4_SUPER_MAGIC, kFirst - 1, true},
+        {FUSE_SUPER_MAGIC, k2035, true},
+        {NFS_SUPER_MAGIC, kFirst, true},
+        {0, k2035, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " " << c.asked);
+        const timespec old[2] = {{0, UTIME_OMIT}, {kOld / 1000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host("f.txt").constData(), old, 0), 0);
+        calls->type = c.type;
+        const std::unique_ptr<EntryBatch> batch = fs->entryBatch();
+        const std::optional<EntryState> state = batch->entryState(path);
+        ASSERT_TRUE(state && state->id != 0);
+        EXPECT_EQ(batch->setLastWriteTime(path, c.asked, state->id), !c.readBack);
+        struct stat st;
+        ASSERT_EQ(::stat(host("f.txt").constData(), &st), 0);
+        const qint64 clamped =
+            std::clamp<qint64>(c.asked / 1000, calls->lowest, calls->highest) * 1000;
+        EXPECT_EQ(qint64(st.st_mtim.tv_sec) * 1000, c.readBack ? kOld : clamped);
+    }
 }
 
 // On the real disk: either the time was stored as asked, or nothing changed.

@@ -61,11 +61,19 @@ void TForm1::setSpinnerQuietly(int value) {
 }
 
 std::vector<int> TForm1::selectedFileListRows() const {
+    // From the selection's ranges: a list of an index per selected row
+    // costs a hundred thousand lookups when all of a large folder is marked.
     std::vector<int> rows;
-    for (const QModelIndex& index : FileListBox1->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : FileListBox1->selectionModel()->selection()) {
+        if (!range.isValid() || range.parent().isValid()) {
+            continue;
+        }
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -41,9 +41,11 @@ class SortKeyArena {
 
     Handle add(QStringView text);
     // Bytewise order of the keys; equal keys compare equal.
-    int compare(Handle a, Handle b) const {
-        const unsigned char* ka = key(a);
-        const unsigned char* kb = key(b);
+    int compare(Handle a, Handle b) const { return compare(*this, a, *this, b); }
+    // The same for keys of two arenas of one collation.
+    static int compare(const SortKeyArena& arenaA, Handle a, const SortKeyArena& arenaB, Handle b) {
+        const unsigned char* ka = arenaA.key(a);
+        const unsigned char* kb = arenaB.key(b);
         const quint32 la = length(ka);
         const quint32 lb = length(kb);
         const int c = std::memcmp(ka + sizeof(quint32), kb + sizeof(quint32), la < lb ? la : lb);

@@ -6,13 +6,20 @@
 #include <QSet>
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace nw {
 
+namespace {
+// Below this a second thread costs more than it saves.
+constexpr size_t kTwoThreadsFrom = 8192;
+}  // namespace
+
 FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
-    : QAbstractListModel(parent), fs_(fs), collation_(locale) {}
+    : QAbstractListModel(parent), fs_(fs), locale_(locale), collation_(locale) {}
 
 int FileList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
@@ -50,9 +57,7 @@ bool FileList::reload() {
         base += QLatin1Char('\\');
     }
 
-    SortKeyArena keys(collation_);
     struct Found {
-        SortKeyArena::Handle key;
         QString text;
         FileListRow row;
     };
@@ -82,35 +87,60 @@ bool FileList::reload() {
                 }
                 seen.insert(same);
             }
-            QString text = fileListText(entry);
-            const SortKeyArena::Handle key = keys.add(text);
             found.push_back(
-                {key, std::move(text), {entry.name, (entry.attributes & AttrDirectory) != 0}});
+                {fileListText(entry), {entry.name, (entry.attributes & AttrDirectory) != 0}});
         }
     }
     if (!readable) {
         Q_EMIT reloaded();
         return false;
     }
+    // The collation is the slowest part of a re-read: for a large folder
+    // the second half of the keys is made on another thread, with a
+    // collation of its own (one must not serve two threads).
+    const size_t n = found.size();
+    const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
+    SortKeyArena keys(collation_);
+    std::vector<SortKeyArena::Handle> handles(n);
+    std::optional<CaseInsensitiveCollation> otherCollation;
+    std::optional<SortKeyArena> otherKeys;
+    std::future<void> other;
+    if (half < n) {
+        otherCollation.emplace(locale_);
+        otherKeys.emplace(*otherCollation);
+        other = std::async(std::launch::async, [&] {
+            for (size_t i = half; i < n; ++i) {
+                handles[i] = otherKeys->add(found[i].text);
+            }
+        });
+    }
+    for (size_t i = 0; i < half; ++i) {
+        handles[i] = keys.add(found[i].text);
+    }
+    if (other.valid()) {
+        other.get();
+    }
+    auto arenaOf = [&](size_t i) -> const SortKeyArena& { return i < half ? keys : *otherKeys; };
+
     // Sorted as small items that carry the head of their key: most
-    // comparisons end there, without a look into the arena. Handles grow in
-    // enumeration order: equal keys keep that order.
+    // comparisons end there, without a look into an arena. Equal keys keep
+    // the enumeration order.
     struct Order {
         quint64 head;
-        SortKeyArena::Handle key;
         size_t index;
     };
     std::vector<Order> order;
-    order.reserve(found.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        order.push_back({keys.head(found[i].key), found[i].key, i});
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        order.push_back({arenaOf(i).head(handles[i]), i});
     }
-    std::sort(order.begin(), order.end(), [&keys](const Order& a, const Order& b) {
+    std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
         if (a.head != b.head) {
             return a.head < b.head;
         }
-        const int c = keys.compare(a.key, b.key);
-        return c != 0 ? c < 0 : a.key < b.key;
+        const int c = SortKeyArena::compare(arenaOf(a.index), handles[a.index], arenaOf(b.index),
+                                            handles[b.index]);
+        return c != 0 ? c < 0 : a.index < b.index;
     });
     beginResetModel();
     entries_.clear();

@@ -71,6 +71,7 @@ class FileList : public QAbstractListModel {
 
   private:
     FileSystem& fs_;
+    QLocale locale_;  // for a second collation on another thread
     CaseInsensitiveCollation collation_;
     QString directory_;
     QString mask_ = QStringLiteral("*.*");

@@ -9,7 +9,11 @@ namespace nw {
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row) {
     if (row.directory && (row.name == u"." || row.name == u".."))
         return std::nullopt;
-    return currentDirectory + QLatin1Char('\\') + row.name;
+    // One block per path: a folder of 100,000 entries is selected at once.
+    QString path;
+    path.reserve(currentDirectory.size() + 1 + row.name.size());
+    path.append(currentDirectory).append(QLatin1Char('\\')).append(row.name);
+    return path;
 }
 
 QStringList FileListEntryPaths(const QString& currentDirectory,

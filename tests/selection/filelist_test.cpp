@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <random>
+
 namespace nw {
 namespace {
 
@@ -74,6 +76,33 @@ TEST_F(FileListTest, OrderIsCaseInsensitiveCollation) {
     ASSERT_TRUE(german.reload());
     EXPECT_EQ(german.entries(), (QStringList{"A.jpg", "alpha.txt", "\u00c4pfel.txt", "b.txt",
                                              "ro.txt", "s.sys", "Zeta.txt"}));
+}
+
+// A folder large enough that its keys are made on two threads: the order
+// is the collation's across both halves.
+TEST_F(FileListTest, LargeFolderInCollationOrder) {
+    const char* pieces[] = {"a",  "A", "\u00e4", "\u00c4", "b",      "1",
+                            "10", "2", " ",      "-",      "\u00df", "ss"};
+    std::mt19937 gen(9);
+    QSet<QString> names;
+    while (names.size() < 9000) {
+        QString name;
+        for (int k = 0, n = 2 + int(gen() % 5); k < n; ++k)
+            name += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
+        names.insert(name + QStringLiteral(".jpg"));
+    }
+    fs.addDirectory(QStringLiteral("C:\\Gross"));
+    for (const QString& name : names)
+        fs.addFile(QStringLiteral("C:\\Gross\\") + name);
+    const QLocale locale(QLocale::German, QLocale::Germany);
+    FileList german{fs, locale};
+    german.setDirectory(QStringLiteral("C:\\Gross"));
+    ASSERT_TRUE(german.reload());
+    const QStringList& shown = german.entries();
+    ASSERT_EQ(QSet<QString>(shown.begin(), shown.end()), names);
+    const CaseInsensitiveCollation collation(locale);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+        ASSERT_LE(collation.compare(shown[i], shown[i + 1]), 0) << i;
 }
 
 TEST_F(FileListTest, SortsIgnoringCaseAndListsMultiPatternMatchesOnce) {

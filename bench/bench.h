@@ -25,6 +25,12 @@ struct Register {
 
 void printRatio(const std::string& name, double projectSeconds, double baselineSeconds);
 
+// How many rounds a comparison runs: at least `least`, more where
+// NAMWANDEL_BENCH_ROUNDS asks for more. The kernel's renames of 100,000
+// files vary by a fifth from one folder to the next on a busy machine; more
+// rounds give steadier best figures.
+int rounds(int least);
+
 // Seconds of wall time that f takes.
 double timeIt(const std::function<void()>& f);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QtGlobal>
+
 namespace nw::bench {
 
 std::vector<Benchmark>& registry() {
@@ -18,6 +20,11 @@ void printRatio(const std::string& name, double projectSeconds, double baselineS
     std::fflush(stdout);
 }
 
+int rounds(int least) {
+    const int asked = qEnvironmentVariableIntValue("NAMWANDEL_BENCH_ROUNDS");
+    return std::max(least, asked);
+}
+
 double timeIt(const std::function<void()>& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -28,7 +35,8 @@ void compareBestOf(const std::string& name, const std::function<double()>& proje
                    const std::function<double()>& baseline, int rounds) {
     double p = 1e9;
     double b = 1e9;
-    for (int round = 0; round < rounds; ++round) {
+    const int total = nw::bench::rounds(rounds);
+    for (int round = 0; round < total; ++round) {
         if (round % 2 == 0) {
             b = std::min(b, baseline());
             p = std::min(p, project());

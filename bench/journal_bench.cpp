@@ -66,7 +66,7 @@ double plainLoop(const QByteArray& dir, const char* fromPattern, const char* toP
 void renumber100k() {
     double project = 1e9;
     double baseline = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds(5); ++round) {
         {
             QTemporaryDir tmp;
             const QByteArray dir = QFile::encodeName(tmp.path());
@@ -102,7 +102,7 @@ void journal100k() {
     double batchBaseline = 1e9;
     double undo = 1e9;
     double undoBaseline = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds(5); ++round) {
         {
             QTemporaryDir tmp;
             const QByteArray dir = QFile::encodeName(tmp.path());

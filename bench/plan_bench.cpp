@@ -57,7 +57,7 @@ void measure(const char* name, const char* pattern,
     size_t sink = 0;
     // A round takes a tenth of a second: enough of them that the best of
     // each side is one the machine did not disturb.
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < rounds(15); ++round) {
         baseline = std::min(baseline, timeIt([&] {
                                 sink += size_t(plainReaddir(dir));
                                 std::vector<QString> names;

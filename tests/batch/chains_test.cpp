@@ -39,9 +39,7 @@ class HookFs : public FileSystem {
         return inner_.setLastWriteTime(path, msecs);
     }
     QString startDirectory() const override { return inner_.startDirectory(); }
-    std::optional<NameList> readNames(const QString& dir) override {
-        return inner_.readNames(dir);
-    }
+    std::optional<NameList> readNames(const QString& dir) override { return inner_.readNames(dir); }
     std::optional<EntryState> entryState(const QString& path) override {
         return inner_.entryState(path);
     }

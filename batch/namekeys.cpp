@@ -4,23 +4,37 @@
 
 namespace nw {
 
-// Eight bytes at a time: names are short. The folder's number is mixed in,
-// so one search serves every folder of a plan.
+// Sixteen bytes at a time in two independent lanes, so the multiplications
+// of one name overlap; a plan hashes a few hundred thousand names. The
+// folder's number is mixed in, so one search serves every folder of a plan.
 quint64 hashName(QStringView name, quint32 folder) {
     const char* p = reinterpret_cast<const char*>(name.utf16());
     size_t n = size_t(name.size()) * 2;
-    quint64 h = (0x9E3779B97F4A7C15ull ^ n) + folder * 0xD6E8FEB86659FD93ull;
-    while (n >= 8) {
+    quint64 a = (0x9E3779B97F4A7C15ull ^ n) + folder * 0xD6E8FEB86659FD93ull;
+    quint64 b = 0xC2B2AE3D27D4EB4Full + n;
+    while (n >= 16) {
+        quint64 w1;
+        quint64 w2;
+        std::memcpy(&w1, p, 8);
+        std::memcpy(&w2, p + 8, 8);
+        a = (a ^ w1) * 0xbf58476d1ce4e5b9ull;
+        b = (b ^ w2) * 0x94d049bb133111ebull;
+        a ^= a >> 31;
+        b ^= b >> 29;
+        p += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
         quint64 w;
         std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 31;
+        a = (a ^ w) * 0xbf58476d1ce4e5b9ull;
+        a ^= a >> 31;
         p += 8;
         n -= 8;
     }
     quint64 w = 0;
     std::memcpy(&w, p, n);
-    h = (h ^ w) * 0x94d049bb133111ebull;
+    quint64 h = (a ^ w) * 0x94d049bb133111ebull + b;
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     h ^= h >> 32;

@@ -1,0 +1,256 @@
+#include "batch/journal.h"
+
+#include "batch/journalformat.h"
+#include "platform/winpath.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+
+namespace nw {
+
+namespace {
+
+constexpr int kMaxListedPaths = 10;
+
+// Keeps the gauge, collects the failures instead of a box for each.
+class CollectingReporter : public BatchReporter {
+  public:
+    explicit CollectingReporter(BatchReporter& inner) : inner_(inner) {}
+    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
+    void setProgressPosition(int position) override { inner_.setProgressPosition(position); }
+    void renameFailed(const QString& oldPath) override { failed << oldPath; }
+    void setCountText(const QString&) override {}
+    QStringList failed;
+
+  private:
+    BatchReporter& inner_;
+};
+
+// Where each entry of the batch is now, from one read of each folder.
+// The entries of one folder by identity, chained through one array: no
+// block of memory per entry, for folders of many thousands.
+class IdIndex {
+  public:
+    void build(const NameList& names) {
+        size_t cap = 16;
+        while (cap < names.size() * 2)
+            cap *= 2;
+        mask_ = cap - 1;
+        heads_.assign(cap, 0);
+        next_.assign(names.size(), 0);
+        for (quint32 i = 0; i < names.size(); ++i) {
+            quint32& head = heads_[bucket(names.id(i))];
+            next_[i] = head;
+            head = i + 1;
+        }
+    }
+    // f(name) for every entry of names whose identity is id.
+    template <typename F>
+    void forEach(const NameList& names, quint64 id, F f) const {
+        if (heads_.empty())
+            return;
+        for (quint32 k = heads_[bucket(id)]; k != 0; k = next_[k - 1]) {
+            if (names.id(k - 1) == id)
+                f(names.name(k - 1));
+        }
+    }
+
+  private:
+    size_t bucket(quint64 id) const { return size_t((id * 0x9E3779B97F4A7C15ull) >> 29) & mask_; }
+    size_t mask_ = 0;
+    std::vector<quint32> heads_;  // index + 1 of the last entry of each bucket
+    std::vector<quint32> next_;   // index + 1 of the entry before in its bucket
+};
+
+class DiskView {
+  public:
+    explicit DiskView(FileSystem& fs) : fs_(fs) {}
+
+    struct Folder {
+        bool readable = false;
+        NameList names;
+        IdIndex byId;
+        std::optional<QSet<QString>> nameSet;  // built when first asked
+
+        bool contains(const QString& name) {
+            if (!nameSet) {
+                nameSet.emplace();
+                nameSet->reserve(qsizetype(names.size()));
+                for (const NamedEntry& e : names)
+                    nameSet->insert(e.name.toString());
+            }
+            return nameSet->contains(name);
+        }
+    };
+
+    // Hands the names read to the classification, which would read them again.
+    FolderNames takeNames() {
+        FolderNames out;
+        for (auto& [dir, f] : folders_) {
+            if (f.readable)
+                out.emplace(dir, std::move(f.names));
+        }
+        folders_.clear();
+        last_ = nullptr;
+        return out;
+    }
+
+    Folder& folder(QStringView dir) {
+        if (last_ && lastDir_ == dir)
+            return *last_;
+        const QString key = dir.toString();
+        auto it = folders_.find(key);
+        if (it == folders_.end()) {
+            it = folders_.emplace(key, Folder{}).first;
+            Folder& f = it->second;
+            if (auto names = fs_.readNames(key)) {
+                f.readable = true;
+                f.names = std::move(*names);
+                f.byId.build(f.names);
+            }
+        }
+        lastDir_ = key;
+        last_ = &it->second;
+        return *last_;
+    }
+
+  private:
+    FileSystem& fs_;
+    std::map<QString, Folder> folders_;
+    QString lastDir_;
+    Folder* last_ = nullptr;
+};
+
+}  // namespace
+
+UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
+    UndoResult result;
+    const std::optional<JournalContent> content = readJournal(journalFile);
+    if (!content) {
+        result.nothingToUndo = true;
+        return result;
+    }
+    result.entries = int(content->renames.size() + content->times.size());
+    QStringList notRestored;
+
+    if (!content->renames.empty()) {
+        // Decide from the disk where each entry is: by its identity when the
+        // plan knew it (so chains, swaps and temporary names are followed),
+        // by its two names otherwise.
+        DiskView disk(fs);
+        BatchPlan plan;
+        plan.kind = BatchKind::Modification;
+        plan.reverseWalk = true;
+        plan.restoresNames = true;
+        plan.steps.reserve(content->renames.size());
+        const QString tempPrefix = chainTempPrefix();
+        for (const RenameRecord& r : content->renames) {
+            const QStringView dir = directoryPartView(r.oldPath);
+            const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
+            const QStringView newName = QStringView(r.newPath).mid(dir.size());
+            DiskView::Folder& f = disk.folder(dir);
+            QString now;
+            if (!f.readable) {
+                now = r.newPath;  // cannot look: try the way back
+            } else if (r.id != 0) {
+                // Where the batch put it: its new name, or a chain's
+                // temporary name. Under any other name the number belongs to
+                // another file now (numbers are reused).
+                bool atOld = false;
+                std::optional<QStringView> found;
+                f.byId.forEach(f.names, r.id, [&](QStringView name) {
+                    if (name == oldName)
+                        atOld = true;
+                    else if (name == newName || name.startsWith(tempPrefix))
+                        found = name;
+                });
+                if (atOld)
+                    continue;  // never renamed, or back already
+                if (!found) {
+                    notRestored << r.oldPath;
+                    continue;
+                }
+                now = *found == newName ? r.newPath : dir.toString() + found->toString();
+            } else if (f.contains(oldName.toString())) {
+                continue;
+            } else if (f.contains(newName.toString())) {
+                now = r.newPath;
+            } else {
+                notRestored << r.oldPath;
+                continue;
+            }
+            PlanStep s;
+            s.oldPath = now;
+            s.newPath = r.oldPath;
+            plan.steps.push_back(std::move(s));
+        }
+        FolderNames known = disk.takeNames();
+        classifyRenames(fs, plan, {}, [&known] { return &known; });
+        CollectingReporter collect(reporter);
+        ExecuteOptions options;
+        options.resolveChains = true;
+        const BatchResult r = executePlan(fs, plan, collect, options);
+        result.restored += r.renamed;
+        // Report the entries by the names the user gave them before.
+        QHash<QString, QString> originalOf;
+        if (!collect.failed.isEmpty()) {
+            for (const PlanStep& s : plan.steps)
+                originalOf.insert(s.oldPath, s.newPath);
+        }
+        // A way back tried blind (its folder could not be read, say while
+        // the directory above was renamed) may fail for an entry the batch
+        // never moved: it is then under its old name, and nothing is lost.
+        for (const QString& p : collect.failed) {
+            const QString original = originalOf.value(p, p);
+            if (fs.entryState(original) && !fs.entryState(p))
+                continue;
+            notRestored << original;
+        }
+    }
+
+    if (!content->times.empty()) {
+        const int count = int(content->times.size());
+        reporter.setProgressMaximum(count - 1);
+        const std::unique_ptr<EntryBatch> entries = fs.entryBatch();
+        for (int i = count - 1; i >= 0; --i) {
+            reporter.setProgressPosition(count - 1 - i);
+            const TimeRecord& t = content->times[size_t(i)];
+            const std::optional<EntryState> state = entries->entryState(t.path);
+            if (state && state->lastWriteMsecs == t.oldTime)
+                continue;  // never set, or back already
+            if (state && state->lastWriteMsecs == t.newTime &&
+                entries->setLastWriteTime(t.path, t.oldTime, state->id)) {
+                ++result.restored;
+                continue;
+            }
+            notRestored << t.path;
+        }
+    }
+
+    result.notRestored = int(notRestored.size());
+    result.notRestoredPaths = notRestored;
+    if (!notRestored.isEmpty()) {
+        result.message = QStringLiteral("%1 von %2 Einträgen konnten nicht zurückgesetzt werden:")
+                             .arg(notRestored.size())
+                             .arg(result.entries);
+        for (int i = 0; i < notRestored.size() && i < kMaxListedPaths; ++i)
+            result.message += u'\n' + notRestored[i];
+        if (notRestored.size() > kMaxListedPaths)
+            result.message += QStringLiteral("\n…");
+    }
+    appendMark(journalFile, "undone");
+    return result;
+}
+
+UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter) {
+    const std::optional<JournalInfo> j = store.nextUndo();
+    if (!j) {
+        UndoResult r;
+        r.nothingToUndo = true;
+        return r;
+    }
+    return undoJournal(fs, j->file, reporter);
+}
+
+}  // namespace nw

@@ -68,8 +68,8 @@ PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) 
 // names cost about the same, and the classification needs both.
 class FolderPrefetch {
   public:
-    FolderPrefetch(FileSystem& fs, const QStringList& entries) {
-        if (entries.size() < kLargePlan || !fs.readsNamesFromAnyThread())
+    FolderPrefetch(FileSystem& fs, const QStringList& entries, const PlanOptions& options) {
+        if (size_t(entries.size()) < options.twoThreadsFrom || !fs.readsNamesFromAnyThread())
             return;
         // The list is shared, not copied; this thread only reads it too.
         reading_ = std::async(std::launch::async, [&fs, entries] {
@@ -111,8 +111,6 @@ class FolderPrefetch {
     }
 
   private:
-    // Below this a thread costs more than it saves.
-    static constexpr qsizetype kLargePlan = 4096;
     // A selection over many folders (a recursive one) is read as before,
     // folder by folder; the folders ahead are the first ones only.
     static constexpr size_t kMaxFolders = 64;
@@ -145,7 +143,7 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
             return plan;
         return stopPlan(std::move(plan), entries, invalidIntegerMessage(settings.example), true);
     }
-    FolderPrefetch prefetch(fs, entries);
+    FolderPrefetch prefetch(fs, entries, options);
     plan.steps.reserve(entries.size());
     const qsizetype width = settings.example.size();
     for (int i = 0; i < entries.size(); ++i) {
@@ -171,7 +169,7 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
     plan.kind = BatchKind::Alphabetic;
     plan.gauge = GaugeStyle::EveryStep;
     plan.count = CountStyle::ClearEachStep;
-    FolderPrefetch prefetch(fs, entries);
+    FolderPrefetch prefetch(fs, entries, options);
     plan.steps.reserve(entries.size());
     QString example = settings.example;
     for (int i = 0; i < entries.size(); ++i) {
@@ -205,7 +203,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     std::optional<FolderPrefetch> prefetch;
     // Runs f(entry, name) for every entry, in list order, into the plan.
     auto each = [&](auto f) {
-        prefetch.emplace(fs, entries);
+        prefetch.emplace(fs, entries, options);
         for (int i = 0; i < count; ++i) {
             if (stopNow(i, options, plan))
                 return;

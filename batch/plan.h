@@ -83,8 +83,9 @@ struct BatchPlan {
 
 struct PlanOptions {
     std::stop_token stop;  // checked every few hundred entries
-    // Date plans of this many entries and more share their looks between
-    // two threads where the file system allows it.
+    // Plans of this many entries and more use a second thread where the
+    // file system allows it: date plans share their looks, rename plans
+    // read their folders while the names are computed.
     size_t twoThreadsFrom = 4096;
 };
 

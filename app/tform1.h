@@ -217,7 +217,7 @@ class TForm1 : public QMainWindow {
     void updateUndoAction();
     // Runs a batch plan: journaled where a journal is kept, chains resolved
     // as the option says. False when it stopped (the message is shown).
-    bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
+    bool runPlan(BatchPlan plan, BatchReporter& reporter);
     void schedulePreview();
     // A batch or an undo reads and changes the disk: no preview meanwhile.
     void pausePreview();

@@ -15,6 +15,18 @@
 
 namespace nw {
 
+namespace {
+
+// The preview has shown the classes; the run looks at each entry just
+// before it changes it.
+PlanOptions runningPlanOptions() {
+    PlanOptions options;
+    options.looksInRun = true;
+    return options;
+}
+
+}  // namespace
+
 // The batch reports through the window: gauge, status bar and modal boxes.
 // A long batch keeps the window painting; it always runs to its end.
 class TForm1::Reporter : public BatchReporter {
@@ -122,14 +134,15 @@ QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
 
 bool TForm1::ApplyFixedDate() {
     Reporter reporter(*this);
-    return runPlan(planFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date()),
+    return runPlan(planFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(),
+                                 runningPlanOptions()),
                    reporter);
 }
 
 bool TForm1::ApplyRandomDates() {
     Reporter reporter(*this);
     return runPlan(planRandomDates(*services_.fs, selectionEntries(), pickerValue(DateTimePicker2),
-                                   pickerValue(DateTimePicker3), random_),
+                                   pickerValue(DateTimePicker3), random_, runningPlanOptions()),
                    reporter);
 }
 
@@ -177,11 +190,11 @@ bool TForm1::ApplyNameModification() {
 bool TForm1::RenameAlphabetic() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    const BatchPlan plan = planAlphabetic(*services_.fs, selectionEntries(), settings);
+    BatchPlan plan = planAlphabetic(*services_.fs, selectionEntries(), settings);
     // The example field holds the counter after the last entry, so a second
     // run continues the sequence.
     beispiel->setText(plan.exampleAfter);
-    return runPlan(plan, reporter);
+    return runPlan(std::move(plan), reporter);
 }
 
 }  // namespace nw

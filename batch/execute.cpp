@@ -1,5 +1,6 @@
 #include "batch/execute.h"
 
+#include "batch/datelooks.h"
 #include "platform/winpath.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,12 @@ bool movesAsPlanned(StepClass cls) {
 
 class Executor {
   public:
-    Executor(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+    // looking: the same plan, when its looks come in the run.
+    Executor(FileSystem& fs, const BatchPlan& plan, BatchPlan* looking, BatchReporter& reporter,
              const ExecuteOptions& options)
         : fs_(fs),
           plan_(plan),
+          looking_(looking),
           reporter_(reporter),
           options_(options),
           count_(static_cast<int>(plan.steps.size())),
@@ -56,14 +59,34 @@ class Executor {
                 return result_;
             }
         }
+        std::unique_ptr<EntryBatch> entries;
+        std::unique_ptr<DateLooks> looks;
+        int ready = count_;
+        if (plan_.isDates()) {
+            // Made for this run only: it may hold a folder open.
+            entries = fs_.entryBatch();
+            if (looking_ && count_ > 0) {
+                looks = std::make_unique<DateLooks>(*looking_, *entries, options_.observer);
+                // The first part comes before the gauge, as a refused
+                // journal does.
+                ready = looks->readyBeyond(0, result_.message);
+                if (ready < 0) {
+                    result_.stopped = true;
+                    result_.journalRefused = true;
+                    return result_;
+                }
+            }
+        }
         if (plan_.gauge == GaugeStyle::Once)
             reporter_.setProgressMaximum(count_ - 1);
-        if (plan_.isDates())
-            runDates();
-        else if (options_.resolveChains)
+        if (plan_.isDates()) {
+            runDates(*entries, looks.get(), ready);
+            looks.reset();  // the thread's last part is in before the end
+        } else if (options_.resolveChains) {
             runResolvingChains();
-        else
+        } else {
             runInWalkOrder();
+        }
         if (plan_.count == CountStyle::AtEnd)
             reporter_.setCountText(countText());
         if (options_.observer)
@@ -94,19 +117,31 @@ class Executor {
             options_.observer->outcome(row, outcome);
     }
 
-    void runDates() {
-        // Made for this run only: it may hold a folder open.
-        const std::unique_ptr<EntryBatch> entries = fs_.entryBatch();
+    // ready: the walk positions below it are looked at (all, without looks).
+    void runDates(EntryBatch& entries, DateLooks* looks, int ready) {
+        bool changed = false;
         for (int pos = 0; pos < count_; ++pos) {
+            if (pos == ready) {
+                ready = looks->readyBeyond(pos, result_.message);
+                if (ready < 0) {
+                    // The journal cannot go on: what it holds ran, the
+                    // rest stays as it is.
+                    result_.stopped = true;
+                    result_.journalRefused = !changed;
+                    return;
+                }
+            }
             fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();
             // A file whose time cannot be set is skipped without a word.
-            if (step.cls == StepClass::Ok)
-                record(row, entries->setLastWriteTime(step.oldPath, step.newTime, step.id)
+            if (step.cls == StepClass::Ok) {
+                changed = true;
+                record(row, entries.setLastWriteTime(step.oldPath, step.newTime, step.id)
                                 ? StepOutcome::Done
                                 : StepOutcome::Failed);
+            }
         }
     }
 
@@ -273,6 +308,7 @@ class Executor {
 
     FileSystem& fs_;
     const BatchPlan& plan_;
+    BatchPlan* const looking_;
     BatchReporter& reporter_;
     const ExecuteOptions& options_;
     const int count_;
@@ -288,7 +324,16 @@ class Executor {
 
 BatchResult executePlan(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
                         const ExecuteOptions& options) {
-    return Executor(fs, plan, reporter, options).run();
+    if (plan.looksInRun) {
+        BatchPlan copy = plan;
+        return executePlan(fs, std::move(copy), reporter, options);
+    }
+    return Executor(fs, plan, nullptr, reporter, options).run();
+}
+
+BatchResult executePlan(FileSystem& fs, BatchPlan&& plan, BatchReporter& reporter,
+                        const ExecuteOptions& options) {
+    return Executor(fs, plan, plan.looksInRun ? &plan : nullptr, reporter, options).run();
 }
 
 }  // namespace nw

@@ -22,6 +22,12 @@ class RunObserver {
   public:
     virtual ~RunObserver() = default;
     virtual bool begin(const BatchPlan& plan, QString& message) = 0;
+    // A plan whose looks come in the run (BatchPlan::looksInRun) is handed
+    // over part by part as well: the walk positions [from, to), looked at,
+    // before any of them changes. Parts come in walk order, possibly from
+    // another thread than the other calls. A false return stops the batch
+    // before that part, with message.
+    virtual bool part(const BatchPlan& plan, int from, int to, QString& message) = 0;
     // Once per step that the run reached, in the order they happened.
     virtual void outcome(int row, StepOutcome outcome) = 0;
     // A chain's entry moved to a temporary name of the same folder (and,
@@ -40,7 +46,12 @@ struct ExecuteOptions {
 
 // A stopped plan reports as the batch did (its first gauge step, then the
 // stop) and changes nothing. A cancelled plan must not be run.
+// A plan whose looks come in the run gets them here: passed as an rvalue it
+// is filled in place (its classes, old times and identities are there after
+// the run); passed as a constant it is copied first.
 BatchResult executePlan(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                        const ExecuteOptions& options = {});
+BatchResult executePlan(FileSystem& fs, BatchPlan&& plan, BatchReporter& reporter,
                         const ExecuteOptions& options = {});
 
 // The text of the temporary names a chain uses: a hidden name no user file

@@ -214,6 +214,11 @@ QString journalWriteFailedMessage() {
         "Journal für \"Rückgängig\" kann nicht geschrieben werden, nichts wurde geändert!");
 }
 
+QString journalCutOffMessage() {
+    return QStringLiteral("Journal für \"Rückgängig\" kann nicht weitergeschrieben werden, "
+                          "die übrigen Einträge bleiben unverändert!");
+}
+
 JournalStore::JournalStore(QString folder, int keep) : folder_(std::move(folder)), keep_(keep) {}
 
 std::vector<JournalInfo> JournalStore::list() const {
@@ -252,21 +257,26 @@ JournalWriter::~JournalWriter() {
         ::close(fd_);
 }
 
-bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
-    message.clear();
-    int records = 0;
-    QByteArray text;
-    text.reserve(qsizetype(plan.steps.size()) * 48 + 64);
-    text += kMagic + '\n';
+namespace {
+
+QByteArray journalHead(const BatchPlan& plan) {
+    QByteArray text = kMagic + '\n';
     text += "batch\t" + kindName(plan.kind).toUtf8() + '\t';
     appendNumber(text, qint64(plan.steps.size()));
     text += '\n';
+    return text;
+}
+
+// The records of the walk positions [from, to); returns how many.
+int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
+    int records = 0;
+    text.reserve(text.size() + qsizetype(to - from) * 48 + 64);
     // A folder line, then the entries of that folder by name: half the
     // bytes to write and flush, for a folder of many entries.
     QStringView folder;
     // In walk order, so that undo, going backwards, meets a directory
     // before the entries the batch renamed inside it first.
-    for (int pos = 0; pos < int(plan.steps.size()); ++pos) {
+    for (int pos = from; pos < to; ++pos) {
         const int row = plan.rowAt(pos);
         const PlanStep& s = plan.steps[row];
         // Dates: the run sets only the times planned as fine.
@@ -303,12 +313,43 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
         text += '\n';
         ++records;
     }
+    return records;
+}
+
+}  // namespace
+
+bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
+    message.clear();
+    // Its records come with its parts.
+    if (plan.looksInRun)
+        return true;
+    QByteArray text = journalHead(plan);
+    const int records = appendRecords(text, plan, 0, int(plan.steps.size()));
     text += "plan-end\n";
     // A batch that can change nothing leaves no journal: undo would have
     // nothing to take back and would hide the batch before.
     if (records == 0)
         return true;
+    return create(text, message);
+}
 
+// The journal is made with its first part that holds a record: until then
+// the batch has changed nothing. Each later part is flushed (the file's
+// data) before the run may touch its entries.
+bool JournalWriter::part(const BatchPlan& plan, int from, int to, QString& message) {
+    QByteArray text = fd_ < 0 ? journalHead(plan) : QByteArray();
+    const int records = appendRecords(text, plan, from, to);
+    if (to == int(plan.steps.size()) && (fd_ >= 0 || records > 0))
+        text += "plan-end\n";
+    if (fd_ < 0)
+        return records == 0 || create(text, message);
+    if (writeAll(fd_, text.constData(), text.size()) && ::fdatasync(fd_) == 0)
+        return true;
+    message = journalCutOffMessage();
+    return false;
+}
+
+bool JournalWriter::create(const QByteArray& text, QString& message) {
     message = journalWriteFailedMessage();
     const bool existed = QDir(store_.folder()).exists();
     if (!QDir().mkpath(store_.folder()))
@@ -343,7 +384,7 @@ bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
 }
 
 void JournalWriter::outcome(int row, StepOutcome outcome) {
-    if (fd_ < 0 || outcome == StepOutcome::NotRun)
+    if (outcome == StepOutcome::NotRun || fd_ < 0)
         return;
     block_ += "O\t";
     appendNumber(block_, qint64(row));
@@ -378,13 +419,28 @@ void JournalWriter::finish() {
     fd_ = -1;
 }
 
-BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
-                         const JournalStore& store, bool resolveChains) {
+namespace {
+
+template <typename Plan>
+BatchResult journaled(FileSystem& fs, Plan&& plan, BatchReporter& reporter,
+                      const JournalStore& store, bool resolveChains) {
     JournalWriter writer(store);
     ExecuteOptions options;
     options.resolveChains = resolveChains;
     options.observer = &writer;
-    return executePlan(fs, plan, reporter, options);
+    return executePlan(fs, std::forward<Plan>(plan), reporter, options);
+}
+
+}  // namespace
+
+BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                         const JournalStore& store, bool resolveChains) {
+    return journaled(fs, plan, reporter, store, resolveChains);
+}
+
+BatchResult runJournaled(FileSystem& fs, BatchPlan&& plan, BatchReporter& reporter,
+                         const JournalStore& store, bool resolveChains) {
+    return journaled(fs, std::move(plan), reporter, store, resolveChains);
 }
 
 std::optional<JournalContent> readJournal(const QString& file) {

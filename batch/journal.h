@@ -63,6 +63,7 @@ class JournalWriter : public RunObserver {
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     bool begin(const BatchPlan& plan, QString& message) override;
+    bool part(const BatchPlan& plan, int from, int to, QString& message) override;
     void outcome(int row, StepOutcome outcome) override;
     void parked(int row, const QString& tempName) override;
     void finish() override;
@@ -70,6 +71,7 @@ class JournalWriter : public RunObserver {
     const QString& file() const { return file_; }
 
   private:
+    bool create(const QByteArray& text, QString& message);
     void flushBlock();
 
     const JournalStore& store_;
@@ -80,6 +82,9 @@ class JournalWriter : public RunObserver {
 
 // The message when the journal cannot be written.
 QString journalWriteFailedMessage();
+// The message when a journal written in parts cannot take the next one: the
+// batch stopped there.
+QString journalCutOffMessage();
 
 struct UndoResult {
     bool nothingToUndo = false;
@@ -103,8 +108,12 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
 UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter);
 
 // One batch: plan written and flushed, then run with chains resolved as
-// asked. A journal that cannot be written stops it before any change.
+// asked. A journal that cannot be written stops it before any change. A
+// plan whose looks come in the run is journaled part by part (see
+// executePlan for how it is filled).
 BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
+                         const JournalStore& store, bool resolveChains);
+BatchResult runJournaled(FileSystem& fs, BatchPlan&& plan, BatchReporter& reporter,
                          const JournalStore& store, bool resolveChains);
 
 }  // namespace nw

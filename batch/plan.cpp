@@ -357,9 +357,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
 
 namespace {
 
+}  // namespace
+
 // Dates: one look at each entry tells what the run would skip. A step
 // whose new time cannot be stored comes classed already.
-void classifyTime(EntryBatch& entries, PlanStep& step) {
+void lookAtDateStep(EntryBatch& entries, PlanStep& step) {
     const std::optional<EntryState> state = entries.entryState(step.oldPath);
     if (state) {
         step.oldTime = state->lastWriteMsecs;
@@ -375,6 +377,8 @@ void classifyTime(EntryBatch& entries, PlanStep& step) {
     else if (state->attributes & AttrReadOnly)
         step.cls = StepClass::IsReadOnly;
 }
+
+namespace {
 
 // Hands out the steps in blocks to the threads that look at them.
 class LookQueue {
@@ -398,7 +402,7 @@ class LookQueue {
                 // entries ahead, so the look does not wait for memory.
                 if (i + kAhead < end)
                     __builtin_prefetch(plan_.steps[i + kAhead].oldPath.constData());
-                classifyTime(look, plan_.steps[i]);
+                lookAtDateStep(look, plan_.steps[i]);
             }
         }
     }
@@ -413,6 +417,10 @@ class LookQueue {
 // alone, so a large plan shares them between two threads, each with its own
 // batch (and folder held open): the plan is the one a single thread makes.
 void classifyTimes(FileSystem& fs, BatchPlan& plan, const PlanOptions& options) {
+    if (options.looksInRun) {
+        plan.looksInRun = true;
+        return;
+    }
     const std::unique_ptr<EntryBatch> look = fs.entryBatch();
     LookQueue queue(plan, options.stop);
     std::unique_ptr<EntryBatch> second;

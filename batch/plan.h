@@ -71,6 +71,9 @@ struct BatchPlan {
     // only what no rename can give is refused.
     bool restoresNames = false;
     bool cancelled = false;
+    // Dates: the looks at the entries were left to the run (PlanOptions::
+    // looksInRun); each step's class, old time and identity come then.
+    bool looksInRun = false;
 
     bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
     // The selection row handled at walk position pos.
@@ -87,6 +90,10 @@ struct PlanOptions {
     // file system allows it: date plans share their looks, rename plans
     // read their folders while the names are computed.
     size_t twoThreadsFrom = 4096;
+    // Date plans about to run leave their looks to the run, which makes
+    // them on a second thread just ahead of the changes (see executePlan).
+    // A preview never does: it shows the classes.
+    bool looksInRun = false;
 };
 
 BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
@@ -106,6 +113,10 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
 // run that follows draws the same.
 BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                           const QDateTime& end, Random& random, const PlanOptions& options = {});
+
+// The one look a date step needs: its class (missing, directory, read-only),
+// old time and identity. Each step's look depends on its own entry alone.
+void lookAtDateStep(EntryBatch& entries, PlanStep& step);
 
 // Everything one plan needs, held by value, so a worker thread can take a
 // copy while the window goes on changing its fields.

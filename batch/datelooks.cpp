@@ -1,0 +1,87 @@
+#include "batch/datelooks.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace nw {
+
+DateLooks::DateLooks(BatchPlan& plan, EntryBatch& runLooks, RunObserver* observer)
+    : plan_(plan),
+      runLooks_(runLooks),
+      observer_(observer),
+      count_(static_cast<int>(plan.steps.size())) {
+    if (count_ <= kFirstPart)
+        return;
+    threadLooks_ = runLooks.forAnotherThread();
+    if (!threadLooks_)
+        return;
+    try {
+        thread_ = std::thread([this] { work(*threadLooks_); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the run makes each part itself.
+    }
+}
+
+DateLooks::~DateLooks() {
+    quit_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+// Looks at the walk positions [from, to) and hands them to the observer.
+bool DateLooks::makePart(EntryBatch& looks, int from, int to) {
+    constexpr int kAhead = 8;
+    for (int pos = from; pos < to; ++pos) {
+        // Each path is a heap block of its own: fetch one a few entries
+        // ahead, so the look does not wait for memory.
+        if (pos + kAhead < to)
+            __builtin_prefetch(plan_.steps[plan_.rowAt(pos + kAhead)].oldPath.constData());
+        lookAtDateStep(looks, plan_.steps[plan_.rowAt(pos)]);
+    }
+    return observer_ == nullptr || observer_->part(plan_, from, to, message_);
+}
+
+void DateLooks::work(EntryBatch& looks) {
+    int from = 0;
+    int size = kFirstPart;
+    while (from < count_ && !quit_.load(std::memory_order_relaxed)) {
+        const int to = std::min(count_, from + size);
+        const bool ok = makePart(looks, from, to);
+        // Release: the run reads the steps (and a refusal's message) after
+        // it has seen the new state.
+        state_.store((std::uint64_t(ok ? to : from) << 1) | (ok ? 0 : 1), std::memory_order_release);
+        state_.notify_one();
+        if (!ok)
+            return;
+        from = to;
+        size = std::min(size * 2, kLargestPart);
+    }
+}
+
+int DateLooks::readyBeyond(int pos, QString& message) {
+    if (!thread_.joinable()) {
+        // Without a thread, and for a plan too small for one.
+        while (madeUpTo_ <= pos) {
+            const int to = std::min(count_, madeUpTo_ + partSize_);
+            if (!makePart(runLooks_, madeUpTo_, to)) {
+                message = message_;
+                return -1;
+            }
+            madeUpTo_ = to;
+            partSize_ = std::min(partSize_ * 2, kLargestPart);
+        }
+        return madeUpTo_;
+    }
+    std::uint64_t s = state_.load(std::memory_order_acquire);
+    while (int(s >> 1) <= pos && (s & 1) == 0) {
+        state_.wait(s, std::memory_order_acquire);
+        s = state_.load(std::memory_order_acquire);
+    }
+    if (int(s >> 1) <= pos) {
+        message = message_;
+        return -1;
+    }
+    return int(s >> 1);
+}
+
+}  // namespace nw

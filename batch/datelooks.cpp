@@ -49,7 +49,8 @@ void DateLooks::work(EntryBatch& looks) {
         const bool ok = makePart(looks, from, to);
         // Release: the run reads the steps (and a refusal's message) after
         // it has seen the new state.
-        state_.store((std::uint64_t(ok ? to : from) << 1) | (ok ? 0 : 1), std::memory_order_release);
+        state_.store((std::uint64_t(ok ? to : from) << 1) | (ok ? 0 : 1),
+                     std::memory_order_release);
         state_.notify_one();
         if (!ok)
             return;

@@ -215,8 +215,9 @@ QString journalWriteFailedMessage() {
 }
 
 QString journalCutOffMessage() {
-    return QStringLiteral("Journal für \"Rückgängig\" kann nicht weitergeschrieben werden, "
-                          "die übrigen Einträge bleiben unverändert!");
+    return QStringLiteral(
+        "Journal für \"Rückgängig\" kann nicht weitergeschrieben werden, "
+        "die übrigen Einträge bleiben unverändert!");
 }
 
 JournalStore::JournalStore(QString folder, int keep) : folder_(std::move(folder)), keep_(keep) {}

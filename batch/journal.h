@@ -3,7 +3,9 @@
 //
 // Before a batch changes anything, its plan is written to a journal file in
 // the user's state folder and flushed to disk once (the file and the
-// folder). While it runs, the outcome of each entry is appended in blocks;
+// folder); a date batch that looks at its entries in the run writes and
+// flushes it part by part, each part before any of its entries changes.
+// While it runs, the outcome of each entry is appended in blocks;
 // at its end the journal gets its complete mark. Undo never trusts the
 // outcomes alone: it looks at the disk (one read per folder) to see where
 // each entry is, so a journal whose tail was lost in a crash still takes

@@ -355,9 +355,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     return finishRenamePlan(fs, std::move(plan), options, prefetch ? &*prefetch : nullptr);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Dates: one look at each entry tells what the run would skip. A step
 // whose new time cannot be stored comes classed already.

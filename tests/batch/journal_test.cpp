@@ -79,6 +79,12 @@ TEST_P(Journal, UndoOfEachKindRestoresNamesContentsAndTimes) {
              return planRandomDates(w.fs(), e, QDateTime(QDate(2001, 1, 1), QTime(15, 15, 9, 500)),
                                     QDateTime(QDate(2003, 1, 1), QTime(15, 15, 23, 680)), random);
          }},
+        {"fixed date, looked at in the run",
+         [](World& w, const QStringList& e) {
+             PlanOptions later;
+             later.looksInRun = true;
+             return planFixedDate(w.fs(), e, QDate(2020, 5, 17), later);
+         }},
     };
     for (const auto& [what, make] : kinds) {
         SCOPED_TRACE(what);
@@ -209,6 +215,67 @@ TEST_P(Journal, UnwritableJournalStopsBeforeAnyChange) {
     EXPECT_EQ(r.message, journalWriteFailedMessage());
     EXPECT_EQ(w.names(), QStringList{"a"});
     EXPECT_TRUE(reporter.positions.empty());
+
+    // A date batch looked at in the run: its first part with a record
+    // cannot be written either, after 300 directories that needed none.
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << w.dir(QStringLiteral("d%1").arg(i));
+    many << entries;
+    const qint64 before = *w.time(u("a"));
+    PlanOptions later;
+    later.looksInRun = true;
+    RecordingReporter dateReporter;
+    const BatchResult d =
+        runJournaled(w.fs(), planFixedDate(w.fs(), many, QDate(2020, 5, 17), later), dateReporter,
+                     blocked, true);
+    EXPECT_TRUE(d.stopped);
+    EXPECT_TRUE(d.journalRefused);
+    EXPECT_EQ(d.message, journalWriteFailedMessage());
+    EXPECT_EQ(w.time(u("a")), before);
+}
+
+// A large date batch looked at in the run writes its journal in parts, each
+// before its entries change, and its undo takes back every time, also of
+// two names of one file that lie in different parts.
+TEST_P(Journal, DatesLookedAtInTheRunAreJournaledInParts) {
+    World w(GetParam());
+    QStringList entries;
+    for (int i = 0; i < 1500; ++i) {
+        const QString rel = QStringLiteral("f%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (w.real() && i == 1400) {
+            ASSERT_EQ(::link(w.host(u("f0000")).constData(), w.host(rel).constData()), 0);
+            entries << World::path(rel);
+        } else {
+            entries << (i % 50 == 7 ? w.dir(rel) : w.file(rel, i));
+        }
+        if (!w.real())
+            w.memory().setTime(entries.back(), 1'000'000'000'000 + i * 1000);
+    }
+    const Snapshot before = snapshot(w);
+    PlanOptions later;
+    later.looksInRun = true;
+    Random random(9);
+    BatchPlan plan = planRandomDates(w.fs(), entries, QDateTime(QDate(2001, 1, 1), QTime(15, 15)),
+                                     QDateTime(QDate(2003, 1, 1), QTime(15, 15)), random, later);
+    RecordingReporter reporter;
+    const BatchResult r = runJournaled(w.fs(), std::move(plan), reporter, store, true);
+    EXPECT_FALSE(r.stopped);
+    ASSERT_NE(snapshot(w), before);
+
+    QFile f(store.nextUndo()->file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_EQ(text.count("\nT\t"), 1500 - 30);
+    // One folder line per part, the plan's end once after its last record.
+    EXPECT_EQ(text.count("\nD\t"), 3);
+    EXPECT_EQ(text.count("plan-end\n"), 1);
+    EXPECT_GT(text.indexOf("plan-end\n"), text.lastIndexOf("\nT\t"));
+    EXPECT_TRUE(text.endsWith("complete\n"));
+
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+    EXPECT_EQ(snapshot(w), before);
 }
 
 // Twenty are kept; successive undos walk back through them.
@@ -245,6 +312,16 @@ TEST_P(Journal, NothingToChangeLeavesNoJournal) {
                  reporter, store, true);
     EXPECT_TRUE(store.list().empty());
     EXPECT_TRUE(undoLatest(w.fs(), store, reporter).nothingToUndo);
+
+    // Dates looked at in the run, over directories only, in two parts.
+    QStringList dirs;
+    for (int i = 0; i < 300; ++i)
+        dirs << w.dir(QStringLiteral("d%1").arg(i));
+    PlanOptions later;
+    later.looksInRun = true;
+    runJournaled(w.fs(), planFixedDate(w.fs(), dirs, QDate(2020, 5, 17), later), reporter, store,
+                 true);
+    EXPECT_TRUE(store.list().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Journal, ::testing::Bool(), test::worldName);

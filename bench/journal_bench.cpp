@@ -39,6 +39,19 @@ QStringList entries(const QByteArray& dir, const char* namePattern, int first) {
     return out;
 }
 
+// Each side goes first in every other round, so neither always meets the
+// file system in the state the other left.
+template <typename A, typename B>
+void inTurn(int round, const A& first, const B& second) {
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 PosixFileSystem rootFs() {
     return PosixFileSystem{DriveTable({{QLatin1Char('C'), DriveType::Fixed, "/"}})};
 }
@@ -66,32 +79,32 @@ double plainLoop(const QByteArray& dir, const char* fromPattern, const char* toP
 void renumber100k() {
     double project = 1e9;
     double baseline = 1e9;
-    for (int round = 0; round < rounds(5); ++round) {
-        {
-            QTemporaryDir tmp;
-            const QByteArray dir = QFile::encodeName(tmp.path());
-            makeFiles(dir, "%s/%07d.jpg", 1);
-            // From the free end: the last file first.
-            baseline = std::min(baseline, plainLoop(dir, "%s/%07d.jpg", "%s/%07d.jpg", 1, -1, 1));
-        }
-        {
-            QTemporaryDir tmp;
-            const QByteArray dir = QFile::encodeName(tmp.path());
-            makeFiles(dir, "%s/%07d.jpg", 1);
-            PosixFileSystem fs = rootFs();
-            const QStringList list = entries(dir, "%07d.jpg", 1);
-            QuietReporter quiet;
-            project = std::min(project, timeIt([&] {
-                                   const BatchPlan plan =
-                                       planNumeric(fs, list, {QStringLiteral("0000002"), {}, {}});
-                                   ExecuteOptions options;
-                                   options.resolveChains = true;
-                                   executePlan(fs, plan, quiet, options);
-                               }));
-            if (quiet.failures != 0)
-                std::fprintf(stderr, "renumber: %d renames failed\n", quiet.failures);
-        }
-    }
+    const auto baselineRound = [&] {
+        QTemporaryDir tmp;
+        const QByteArray dir = QFile::encodeName(tmp.path());
+        makeFiles(dir, "%s/%07d.jpg", 1);
+        // From the free end: the last file first.
+        baseline = std::min(baseline, plainLoop(dir, "%s/%07d.jpg", "%s/%07d.jpg", 1, -1, 1));
+    };
+    const auto projectRound = [&] {
+        QTemporaryDir tmp;
+        const QByteArray dir = QFile::encodeName(tmp.path());
+        makeFiles(dir, "%s/%07d.jpg", 1);
+        PosixFileSystem fs = rootFs();
+        const QStringList list = entries(dir, "%07d.jpg", 1);
+        QuietReporter quiet;
+        project = std::min(
+            project, timeIt([&] {
+                const BatchPlan plan = planNumeric(fs, list, {QStringLiteral("0000002"), {}, {}});
+                ExecuteOptions options;
+                options.resolveChains = true;
+                executePlan(fs, plan, quiet, options);
+            }));
+        if (quiet.failures != 0)
+            std::fprintf(stderr, "renumber: %d renames failed\n", quiet.failures);
+    };
+    for (int round = 0; round < rounds(5); ++round)
+        inTurn(round, baselineRound, projectRound);
     printRatio("renumber_100k", project, baseline);
 }
 
@@ -102,42 +115,42 @@ void journal100k() {
     double batchBaseline = 1e9;
     double undo = 1e9;
     double undoBaseline = 1e9;
-    for (int round = 0; round < rounds(5); ++round) {
-        {
-            QTemporaryDir tmp;
-            const QByteArray dir = QFile::encodeName(tmp.path());
-            makeFiles(dir, "%s/f%07d.jpg", 0);
-            batchBaseline = std::min(batchBaseline,
-                                     plainLoop(dir, "%s/f%07d.jpg", "%s/Urlaub %07d.jpg", 0, 1, 1));
-            undoBaseline = std::min(
-                undoBaseline, plainLoop(dir, "%s/Urlaub %07d.jpg", "%s/f%07d.jpg", 1, -1, -1));
-        }
-        {
-            QTemporaryDir tmp;
-            QTemporaryDir state;
-            const QByteArray dir = QFile::encodeName(tmp.path());
-            makeFiles(dir, "%s/f%07d.jpg", 0);
-            PosixFileSystem fs = rootFs();
-            const QStringList list = entries(dir, "f%07d.jpg", 0);
-            const JournalStore store(state.path());
-            QuietReporter quiet;
-            // The plan's own share is timed apart: the window may run the
-            // plan its preview made.
-            double runOnly = 0;
-            batch = std::min(
-                batch, timeIt([&] {
-                    const BatchPlan plan = planNumeric(
-                        fs, list, {QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}});
-                    runOnly = timeIt([&] { runJournaled(fs, plan, quiet, store, true); });
-                }));
-            batchRunOnly = std::min(batchRunOnly, runOnly);
-            UndoResult result;
-            undo = std::min(undo, timeIt([&] { result = undoLatest(fs, store, quiet); }));
-            if (quiet.failures != 0 || result.notRestored != 0 || result.restored != kFiles)
-                std::fprintf(stderr, "journal: %d failed, %d restored, %d not\n", quiet.failures,
-                             result.restored, result.notRestored);
-        }
-    }
+    const auto baselineRound = [&] {
+        QTemporaryDir tmp;
+        const QByteArray dir = QFile::encodeName(tmp.path());
+        makeFiles(dir, "%s/f%07d.jpg", 0);
+        batchBaseline =
+            std::min(batchBaseline, plainLoop(dir, "%s/f%07d.jpg", "%s/Urlaub %07d.jpg", 0, 1, 1));
+        undoBaseline =
+            std::min(undoBaseline, plainLoop(dir, "%s/Urlaub %07d.jpg", "%s/f%07d.jpg", 1, -1, -1));
+    };
+    const auto projectRound = [&] {
+        QTemporaryDir tmp;
+        QTemporaryDir state;
+        const QByteArray dir = QFile::encodeName(tmp.path());
+        makeFiles(dir, "%s/f%07d.jpg", 0);
+        PosixFileSystem fs = rootFs();
+        const QStringList list = entries(dir, "f%07d.jpg", 0);
+        const JournalStore store(state.path());
+        QuietReporter quiet;
+        // The plan's own share is timed apart: the window may run the
+        // plan its preview made.
+        double runOnly = 0;
+        batch =
+            std::min(batch, timeIt([&] {
+                         const BatchPlan plan = planNumeric(
+                             fs, list, {QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}});
+                         runOnly = timeIt([&] { runJournaled(fs, plan, quiet, store, true); });
+                     }));
+        batchRunOnly = std::min(batchRunOnly, runOnly);
+        UndoResult result;
+        undo = std::min(undo, timeIt([&] { result = undoLatest(fs, store, quiet); }));
+        if (quiet.failures != 0 || result.notRestored != 0 || result.restored != kFiles)
+            std::fprintf(stderr, "journal: %d failed, %d restored, %d not\n", quiet.failures,
+                         result.restored, result.notRestored);
+    };
+    for (int round = 0; round < rounds(5); ++round)
+        inTurn(round, baselineRound, projectRound);
     printRatio("rename_numeric_100k_journal", batch, batchBaseline);
     printRatio("rename_numeric_100k_journal_planned", batchRunOnly, batchBaseline);
     printRatio("undo_100k", undo, undoBaseline);

@@ -1,9 +1,10 @@
 #include "batch/execute.h"
 
-#include "batch/datelooks.h"
+#include "batch/partfeed.h"
 #include "platform/winpath.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 
 namespace nw {
@@ -50,9 +51,10 @@ class Executor {
             result_.message = plan_.stopMessage;
             return result_;
         }
+        const bool inParts = feedsInParts();
         if (options_.observer) {
             QString message;
-            if (!options_.observer->begin(plan_, message)) {
+            if (!options_.observer->begin(plan_, inParts, message)) {
                 result_.stopped = true;
                 result_.journalRefused = true;
                 result_.message = message;
@@ -60,33 +62,27 @@ class Executor {
             }
         }
         std::unique_ptr<EntryBatch> entries;
-        std::unique_ptr<DateLooks> looks;
-        int ready = count_;
         if (plan_.isDates()) {
             // Made for this run only: it may hold a folder open.
             entries = fs_.entryBatch();
-            if (looking_ && count_ > 0) {
-                looks = std::make_unique<DateLooks>(*looking_, *entries, options_.observer);
-                // The first part comes before the gauge, as a refused
-                // journal does.
-                ready = looks->readyBeyond(0, result_.message);
-                if (ready < 0) {
-                    result_.stopped = true;
-                    result_.journalRefused = true;
-                    return result_;
-                }
-            }
+        }
+        if (inParts && count_ > 0) {
+            feed_ = std::make_unique<PartFeed>(plan_, looking_, entries.get(), options_.observer);
+            // The first part comes before the gauge, as a refused journal
+            // does.
+            if (!partReady(0))
+                return result_;
         }
         if (plan_.gauge == GaugeStyle::Once)
             reporter_.setProgressMaximum(count_ - 1);
         if (plan_.isDates()) {
-            runDates(*entries, looks.get(), ready);
-            looks.reset();  // the thread's last part is in before the end
+            runDates(*entries);
         } else if (options_.resolveChains) {
             runResolvingChains();
         } else {
             runInWalkOrder();
         }
+        feed_.reset();  // the thread's last part is in before the end
         if (plan_.count == CountStyle::AtEnd)
             reporter_.setCountText(countText());
         if (options_.observer)
@@ -117,27 +113,46 @@ class Executor {
             options_.observer->outcome(row, outcome);
     }
 
-    // ready: the walk positions below it are looked at (all, without looks).
-    void runDates(EntryBatch& entries, DateLooks* looks, int ready) {
-        bool changed = false;
+    // Whether the plan goes to the observer in parts just ahead of the run:
+    // where its looks come in the run, and for renames that wait for no
+    // other entry (no chain to resolve). Otherwise the observer gets the
+    // whole plan first.
+    bool feedsInParts() const {
+        if (looking_)
+            return true;
+        if (!options_.observer || plan_.isDates())
+            return false;
+        return !options_.resolveChains ||
+               std::none_of(plan_.steps.begin(), plan_.steps.end(), [](const PlanStep& s) {
+                   return s.cls == StepClass::TargetFreedBySelection;
+               });
+    }
+
+    // Waits for the part that holds walk position pos. False when the
+    // observer refused it: the batch stops there, and what ran stays.
+    bool partReady(int pos) {
+        if (!feed_ || pos < ready_)
+            return true;
+        ready_ = feed_->readyBeyond(pos, result_.message);
+        if (ready_ >= 0)
+            return true;
+        result_.stopped = true;
+        // Refused before anything changed: as a journal that cannot be made.
+        result_.journalRefused = !changed_;
+        return false;
+    }
+
+    void runDates(EntryBatch& entries) {
         for (int pos = 0; pos < count_; ++pos) {
-            if (pos == ready) {
-                ready = looks->readyBeyond(pos, result_.message);
-                if (ready < 0) {
-                    // The journal cannot go on: what it holds ran, the
-                    // rest stays as it is.
-                    result_.stopped = true;
-                    result_.journalRefused = !changed;
-                    return;
-                }
-            }
+            if (!partReady(pos))
+                return;
             fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();
             // A file whose time cannot be set is skipped without a word.
             if (step.cls == StepClass::Ok) {
-                changed = true;
+                changed_ = true;
                 record(row, entries.setLastWriteTime(step.oldPath, step.newTime, step.id)
                                 ? StepOutcome::Done
                                 : StepOutcome::Failed);
@@ -153,6 +168,7 @@ class Executor {
             case StepClass::InvalidName:
                 return false;
             default:
+                changed_ = true;
                 return fs_.rename(step.oldPath, step.newPath);
         }
     }
@@ -199,6 +215,8 @@ class Executor {
 
     void runInWalkOrder() {
         for (int pos = 0; pos < count_; ++pos) {
+            if (!partReady(pos))
+                return;
             fetchAhead(pos);
             handle(plan_.rowAt(pos));
         }
@@ -208,6 +226,8 @@ class Executor {
         done_.assign(count_, 0);
         mark_.assign(count_, -1);
         for (int pos = 0; pos < count_; ++pos) {
+            if (!partReady(pos))
+                return;
             fetchAhead(pos);
             const int row = plan_.rowAt(pos);
             if (done_[row])
@@ -258,6 +278,7 @@ class Executor {
     // done is undone in reverse, so the entries keep their old names; nothing
     // is ever replaced.
     void runCycle(const std::vector<int>& chain) {
+        changed_ = true;
         const PlanStep& first = plan_.steps[chain[0]];
         const QString dir = directoryPart(first.oldPath);
         QString temp;
@@ -318,6 +339,9 @@ class Executor {
     BatchResult result_;
     qint32 counter_ = 0;
     int position_ = 0;
+    std::unique_ptr<PartFeed> feed_;
+    int ready_ = 0;         // walk positions below it are with the observer
+    bool changed_ = false;  // a step has tried to change the disk
 };
 
 }  // namespace

@@ -17,16 +17,17 @@ enum class StepOutcome : std::uint8_t {
 };
 
 // Watches a run, for the journal. begin() comes before anything changes; a
-// false return stops the batch with message and nothing is touched.
+// false return stops the batch with message and nothing is touched. With
+// inParts, the plan's steps then come in parts (see part()) instead of
+// being taken from the plan at begin().
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
-    virtual bool begin(const BatchPlan& plan, QString& message) = 0;
-    // A plan whose looks come in the run (BatchPlan::looksInRun) is handed
-    // over part by part as well: the walk positions [from, to), looked at,
-    // before any of them changes. Parts come in walk order, possibly from
-    // another thread than the other calls. A false return stops the batch
-    // before that part, with message.
+    virtual bool begin(const BatchPlan& plan, bool inParts, QString& message) = 0;
+    // The walk positions [from, to) of a plan begun in parts, before any of
+    // them changes (a plan whose looks come in the run has them by then).
+    // Parts come in walk order, possibly from another thread than the other
+    // calls. A false return stops the batch before that part, with message.
     virtual bool part(const BatchPlan& plan, int from, int to, QString& message) = 0;
     // Once per step that the run reached, in the order they happened.
     virtual void outcome(int row, StepOutcome outcome) = 0;

@@ -319,10 +319,10 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
 
 }  // namespace
 
-bool JournalWriter::begin(const BatchPlan& plan, QString& message) {
+bool JournalWriter::begin(const BatchPlan& plan, bool inParts, QString& message) {
     message.clear();
     // Its records come with its parts.
-    if (plan.looksInRun)
+    if (inParts)
         return true;
     QByteArray text = journalHead(plan);
     const int records = appendRecords(text, plan, 0, int(plan.steps.size()));

@@ -3,8 +3,10 @@
 //
 // Before a batch changes anything, its plan is written to a journal file in
 // the user's state folder and flushed to disk once (the file and the
-// folder); a date batch that looks at its entries in the run writes and
-// flushes it part by part, each part before any of its entries changes.
+// folder). A batch whose entries do not wait for each other (dates, renames
+// without a chain) writes and flushes it part by part instead, each part
+// before any of its entries changes, while the run works on the parts
+// before.
 // While it runs, the outcome of each entry is appended in blocks;
 // at its end the journal gets its complete mark. Undo never trusts the
 // outcomes alone: it looks at the disk (one read per folder) to see where
@@ -64,7 +66,7 @@ class JournalWriter : public RunObserver {
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    bool begin(const BatchPlan& plan, QString& message) override;
+    bool begin(const BatchPlan& plan, bool inParts, QString& message) override;
     bool part(const BatchPlan& plan, int from, int to, QString& message) override;
     void outcome(int row, StepOutcome outcome) override;
     void parked(int row, const QString& tempName) override;
@@ -110,9 +112,9 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
 UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter);
 
 // One batch: plan written and flushed, then run with chains resolved as
-// asked. A journal that cannot be written stops it before any change. A
-// plan whose looks come in the run is journaled part by part (see
-// executePlan for how it is filled).
+// asked. A journal that cannot be written stops it before any change; one
+// written in parts that cannot take the next part stops it there. A plan
+// whose looks come in the run is filled as executePlan says.
 BatchResult runJournaled(FileSystem& fs, const BatchPlan& plan, BatchReporter& reporter,
                          const JournalStore& store, bool resolveChains);
 BatchResult runJournaled(FileSystem& fs, BatchPlan&& plan, BatchReporter& reporter,

@@ -116,7 +116,7 @@ TEST_F(UndoWindowTest, AnUnfinishedBatchIsOfferedForUndoAtStart) {
             planNumeric(fs, before, {QStringLiteral("1"), QStringLiteral("x"), {}});
         JournalWriter writer(store);
         QString message;
-        ASSERT_TRUE(writer.begin(plan, message)) << message.toStdString();
+        ASSERT_TRUE(writer.begin(plan, false, message)) << message.toStdString();
         ASSERT_TRUE(fs.rename(before[0], plan.steps[0].newPath));
     }
     ASSERT_TRUE(store.lastBatchUnfinished());

@@ -1,6 +1,8 @@
 // Runs one journaled batch over a folder and kills itself with SIGKILL after
 // a given number of renames, as a crash in the middle of a batch would.
-// Usage: journal_crash_child FOLDER JOURNALFOLDER RENAMES-BEFORE-KILL
+// Usage: journal_crash_child FOLDER JOURNALFOLDER RENAMES-BEFORE-KILL [parts]
+// Without "parts" the batch renumbers by +1 (one chain, journaled whole);
+// with it, it gives new names (no chain, journaled in parts).
 #include "batch/journal.h"
 #include "platform/posixfilesystem.h"
 
@@ -38,8 +40,8 @@ class Quiet : public nw::BatchReporter {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FOLDER JOURNALFOLDER RENAMES\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s FOLDER JOURNALFOLDER RENAMES [parts]\n", argv[0]);
         return 2;
     }
     const QByteArray root = argv[1];
@@ -48,8 +50,11 @@ int main(int argc, char** argv) {
     QStringList entries;
     for (const QString& n : names)
         entries << QStringLiteral("D:\\") + n;
+    const bool parts = argc == 5 && QByteArrayView(argv[4]) == "parts";
     // Renumbered by +1: one long chain, every rename waits for the next.
-    const nw::BatchPlan plan = nw::planNumeric(fs, entries, {"00002", "", ""});
+    // New names wait for nothing.
+    const nw::BatchPlan plan = parts ? nw::planNumeric(fs, entries, {"00001", "n", ""})
+                                     : nw::planNumeric(fs, entries, {"00002", "", ""});
     nw::JournalStore store(QString::fromLocal8Bit(argv[2]));
     Quiet quiet;
     nw::runJournaled(fs, plan, quiet, store, true);

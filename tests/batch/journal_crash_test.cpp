@@ -42,7 +42,18 @@ std::map<QByteArray, FileState> look(const QByteArray& root) {
     return out;
 }
 
+void killedThenUndone(const QString& mode);
+
+// A renumbering (its plan journaled whole) and new names (journaled in
+// parts just ahead of the renames).
 TEST(JournalCrash, KilledInTheMiddleThenUndone) {
+    for (const char* mode : {"chain", "parts"}) {
+        SCOPED_TRACE(mode);
+        killedThenUndone(QString::fromLatin1(mode));
+    }
+}
+
+void killedThenUndone(const QString& mode) {
     QTemporaryDir folder;
     QTemporaryDir state;
     const QByteArray root = QFile::encodeName(folder.path());
@@ -62,7 +73,7 @@ TEST(JournalCrash, KilledInTheMiddleThenUndone) {
 
     QProcess child;
     child.start(QStringLiteral(NW_CRASH_CHILD),
-                {folder.path(), state.path(), QString::number(kFiles / 3)});
+                {folder.path(), state.path(), QString::number(kFiles / 3), mode});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_NE(look(root), before) << "the batch must have changed something";

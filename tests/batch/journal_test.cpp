@@ -324,6 +324,40 @@ TEST_P(Journal, NothingToChangeLeavesNoJournal) {
     EXPECT_TRUE(store.list().empty());
 }
 
+// Renames that wait for no other entry are journaled in parts just ahead of
+// the run; a renumbering, one long chain, writes its whole plan first. Both
+// undo fully.
+TEST_P(Journal, RenamesWithoutAChainAreJournaledInParts) {
+    World w(GetParam());
+    QStringList entries;
+    for (int i = 1; i <= 1500; ++i)
+        entries << w.file(QStringLiteral("f%1").arg(i), i);
+    const Snapshot before = snapshot(w);
+    for (const bool chain : {false, true}) {
+        SCOPED_TRACE(chain ? "renumbered by one" : "new names");
+        RecordingReporter reporter;
+        const BatchResult r = runJournaled(
+            w.fs(), planNumeric(w.fs(), entries, {chain ? "2" : "1", chain ? "f" : "n", ""}),
+            reporter, store, true);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_TRUE(reporter.failures.isEmpty());
+        ASSERT_NE(snapshot(w), before);
+        QFile f(store.nextUndo()->file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.count("\nR\t"), 1500);
+        EXPECT_EQ(text.count("\nD\t"), chain ? 1 : 3);
+        EXPECT_EQ(text.count("plan-end\n"), 1);
+        EXPECT_GT(text.indexOf("plan-end\n"), text.lastIndexOf("\nR\t"));
+        if (chain) {
+            EXPECT_LT(text.indexOf("plan-end\n"), text.indexOf("\nO\t"));
+        }
+        const UndoResult undo = undoLatest(w.fs(), store, reporter);
+        EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+        EXPECT_EQ(snapshot(w), before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Journal, ::testing::Bool(), test::worldName);
 
 // Names that are not UTF-8, and names with tabs, newlines and "%", come back

@@ -1,47 +1,54 @@
-#include "batch/datelooks.h"
+#include "batch/partfeed.h"
 
 #include <algorithm>
 #include <system_error>
 
 namespace nw {
 
-DateLooks::DateLooks(BatchPlan& plan, EntryBatch& runLooks, RunObserver* observer)
+PartFeed::PartFeed(const BatchPlan& plan, BatchPlan* looking, EntryBatch* runLooks,
+                   RunObserver* observer)
     : plan_(plan),
+      looking_(looking),
       runLooks_(runLooks),
       observer_(observer),
       count_(static_cast<int>(plan.steps.size())) {
     if (count_ <= kFirstPart)
         return;
-    threadLooks_ = runLooks.forAnotherThread();
-    if (!threadLooks_)
-        return;
+    if (looking_) {
+        threadLooks_ = runLooks->forAnotherThread();
+        if (!threadLooks_)
+            return;
+    }
     try {
-        thread_ = std::thread([this] { work(*threadLooks_); });
+        thread_ = std::thread([this] { work(threadLooks_.get()); });
     } catch (const std::system_error&) {
         // No thread to be had: the run makes each part itself.
     }
 }
 
-DateLooks::~DateLooks() {
+PartFeed::~PartFeed() {
     quit_.store(true, std::memory_order_relaxed);
     if (thread_.joinable())
         thread_.join();
 }
 
-// Looks at the walk positions [from, to) and hands them to the observer.
-bool DateLooks::makePart(EntryBatch& looks, int from, int to) {
-    constexpr int kAhead = 8;
-    for (int pos = from; pos < to; ++pos) {
-        // Each path is a heap block of its own: fetch one a few entries
-        // ahead, so the look does not wait for memory.
-        if (pos + kAhead < to)
-            __builtin_prefetch(plan_.steps[plan_.rowAt(pos + kAhead)].oldPath.constData());
-        lookAtDateStep(looks, plan_.steps[plan_.rowAt(pos)]);
+// Looks at the walk positions [from, to) where wanted and hands them to the
+// observer.
+bool PartFeed::makePart(EntryBatch* looks, int from, int to) {
+    if (looking_) {
+        constexpr int kAhead = 8;
+        for (int pos = from; pos < to; ++pos) {
+            // Each path is a heap block of its own: fetch one a few entries
+            // ahead, so the look does not wait for memory.
+            if (pos + kAhead < to)
+                __builtin_prefetch(looking_->steps[plan_.rowAt(pos + kAhead)].oldPath.constData());
+            lookAtDateStep(*looks, looking_->steps[plan_.rowAt(pos)]);
+        }
     }
     return observer_ == nullptr || observer_->part(plan_, from, to, message_);
 }
 
-void DateLooks::work(EntryBatch& looks) {
+void PartFeed::work(EntryBatch* looks) {
     int from = 0;
     int size = kFirstPart;
     while (from < count_ && !quit_.load(std::memory_order_relaxed)) {
@@ -59,9 +66,9 @@ void DateLooks::work(EntryBatch& looks) {
     }
 }
 
-int DateLooks::readyBeyond(int pos, QString& message) {
+int PartFeed::readyBeyond(int pos, QString& message) {
     if (!thread_.joinable()) {
-        // Without a thread, and for a plan too small for one.
+        // Without a thread, and for a plan of one part.
         while (madeUpTo_ <= pos) {
             const int to = std::min(count_, madeUpTo_ + partSize_);
             if (!makePart(runLooks_, madeUpTo_, to)) {

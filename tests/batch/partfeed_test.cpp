@@ -1,13 +1,14 @@
 // Date batches that look at each entry during the run: the same result as a
 // plan looked at beforehand, every part handed over before any of its
 // entries changes, and a refused part stops the batch where it starts.
-#include "batch/datelooks.h"
+#include "batch/partfeed.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
 
@@ -57,7 +58,10 @@ QString relOf(const QString& entry) {
 class PartRecorder : public RunObserver {
   public:
     explicit PartRecorder(int refuse = -1) : refuse_(refuse) {}
-    bool begin(const BatchPlan&, QString&) override { return true; }
+    bool begin(const BatchPlan&, bool inParts, QString&) override {
+        begunInParts = inParts;
+        return true;
+    }
     bool part(const BatchPlan& plan, int from, int to, QString& message) override {
         const std::lock_guard lock(mutex_);
         for (int pos = from; pos < to; ++pos) {
@@ -74,9 +78,11 @@ class PartRecorder : public RunObserver {
     }
     void outcome(int row, StepOutcome) override {
         const std::lock_guard lock(mutex_);
-        // Dates walk in list order: the row is the walk position.
-        if (std::none_of(parts.begin(), parts.end(),
-                         [&](const auto& p) { return p.first <= row && row < p.second; }))
+        // These batches walk in list order: the row is the walk position. A
+        // plan begun whole was handed over at begin().
+        if (begunInParts && std::none_of(parts.begin(), parts.end(), [&](const auto& p) {
+                return p.first <= row && row < p.second;
+            }))
             ++outcomesAhead;
     }
     void parked(int, const QString&) override {}
@@ -85,6 +91,7 @@ class PartRecorder : public RunObserver {
     std::vector<std::pair<int, int>> parts;
     int notLookedAt = 0;
     int outcomesAhead = 0;
+    bool begunInParts = false;
     bool finished = false;
 
   private:
@@ -188,6 +195,65 @@ TEST_P(DateLooksInRun, ARefusedPartStopsTheBatchWhereItStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DateLooksInRun, ::testing::Bool(), test::worldName);
+
+// Renames that wait for no other entry go to the observer in parts as well;
+// a batch with a chain to resolve hands over its whole plan first.
+class RenamesInParts : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenamesInParts, OnlyWithoutAChainToResolve) {
+    struct Case {
+        const char* what;
+        const char* start;  // the numbering's first value over f1 .. f1500
+        bool resolveChains;
+        int refuse;
+        bool inParts;
+        int renamed;
+    };
+    const Case cases[] = {
+        {"new names", "1", true, -1, true, 1500},
+        {"new names, third part refused", "1", true, 2, true, 768},
+        {"renumbered by one: a chain", "2", true, -1, false, 1500},
+        {"renumbered by one, chains not resolved", "2", false, -1, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(GetParam());
+        QStringList entries;
+        for (int i = 1; i <= 1500; ++i)
+            entries << w.file(QStringLiteral("f%1").arg(i), i);
+        const bool renumber = QByteArrayView(c.start) == "2";
+        PartRecorder recorder(c.refuse);
+        ExecuteOptions options;
+        options.observer = &recorder;
+        options.resolveChains = c.resolveChains;
+        RecordingReporter reporter;
+        const BatchResult r =
+            executePlan(w.fs(), planNumeric(w.fs(), entries, {c.start, renumber ? "f" : "n", ""}),
+                        reporter, options);
+        EXPECT_EQ(recorder.begunInParts, c.inParts);
+        EXPECT_EQ(recorder.outcomesAhead, 0);
+        EXPECT_EQ(r.stopped, c.refuse >= 0);
+        EXPECT_FALSE(r.journalRefused);
+        if (c.inParts && c.refuse < 0) {
+            const std::vector<std::pair<int, int>> parts = {{0, 256}, {256, 768}, {768, 1500}};
+            EXPECT_EQ(recorder.parts, parts);
+        } else if (!c.inParts) {
+            EXPECT_TRUE(recorder.parts.empty());
+        }
+        if (renumber) {
+            // Without resolving, only the last entry finds its new name free.
+            EXPECT_EQ(w.exists(QStringLiteral("f1501")), true);
+            EXPECT_EQ(w.exists(QStringLiteral("f1")), c.renamed == 1);
+        } else {
+            EXPECT_EQ(int(w.names().filter(QRegularExpression(QStringLiteral("^n"))).size()),
+                      c.renamed);
+            // The walk goes in list order: what ran is the first part's.
+            EXPECT_EQ(w.exists(QStringLiteral("f%1").arg(c.renamed + 1)), c.renamed < 1500);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, RenamesInParts, ::testing::Bool(), test::worldName);
 
 }  // namespace
 }  // namespace nw

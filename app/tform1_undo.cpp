@@ -68,6 +68,11 @@ bool TForm1::runPlan(BatchPlan plan, BatchReporter& reporter) {
         sbar->setPanelText(0, result.message);
         return false;
     }
+    if (result.cutOff) {
+        // Stopped in the middle: the file list must show what ran.
+        showErrorBox(result.message);
+        return true;
+    }
     return finishBatch(result);
 }
 

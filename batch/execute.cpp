@@ -139,6 +139,7 @@ class Executor {
         result_.stopped = true;
         // Refused before anything changed: as a journal that cannot be made.
         result_.journalRefused = !changed_;
+        result_.cutOff = changed_;
         return false;
     }
 

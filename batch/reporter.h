@@ -27,6 +27,9 @@ struct BatchResult {
     // The journal could not be written: nothing was changed, and message
     // belongs into the status bar rather than an error box.
     bool journalRefused = false;
+    // A journal written in parts could not take the next one: the batch
+    // stopped there, what ran stays (and can be undone).
+    bool cutOff = false;
 };
 
 // The text of the box that reports a failed rename.

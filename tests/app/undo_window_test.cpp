@@ -3,10 +3,12 @@
 #include "batch/journal.h"
 #include "batch/plan.h"
 
+#include <sys/resource.h>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace nw {
 namespace {
@@ -106,6 +108,42 @@ TEST_F(UndoWindowTest, AJournalThatCannotBeWrittenStopsTheBatchBeforeAnyChange) 
     EXPECT_EQ(names(), QStringList{"a.jpg"});
     EXPECT_TRUE(closer.texts.isEmpty());
     EXPECT_EQ(f.sbar->panelText(0), journalWriteFailedMessage());
+}
+
+// The journal runs out of room after its first part (a file size limit
+// stands in for a full disk): the batch stops there, says so in a box, the
+// file list shows what ran, and undo takes it back.
+TEST_F(UndoWindowTest, AJournalCutOffStopsTheBatchWhereItRanOutOfRoom) {
+    QStringList files;
+    for (int i = 1; i <= 2000; ++i)
+        files << QStringLiteral("f%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    const QStringList before = add(files);
+    TForm1& f = form(&store);
+    f.selection().assign(before);
+    test::typeText(f.zusatz, QStringLiteral("Neu "));
+    test::ModalCloser closer;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // Room for the first part of 256 entries, not for the second.
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    f.goClick();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(closer.texts, QStringList{journalCutOffMessage()});
+    const QStringList after = names();
+    EXPECT_EQ(after.filter(QStringLiteral("Neu ")).size(), 256);
+    EXPECT_TRUE(after.contains(QStringLiteral("Neu 0256.jpg")));
+    EXPECT_TRUE(after.contains(QStringLiteral("f0257.jpg")));
+    // The final reset ran: the list shows the new names, nothing is selected.
+    EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
+    EXPECT_TRUE(f.selection().isEmpty());
+
+    f.LetzteAktionrueckgaengigmachen1->trigger();
+    EXPECT_EQ(names(), files);
 }
 
 TEST_F(UndoWindowTest, AnUnfinishedBatchIsOfferedForUndoAtStart) {

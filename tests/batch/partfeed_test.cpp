@@ -176,6 +176,7 @@ TEST_P(DateLooksInRun, ARefusedPartStopsTheBatchWhereItStarts) {
         EXPECT_EQ(r.message, QStringLiteral("refused"));
         // Refused before anything changed: as a journal that cannot be made.
         EXPECT_EQ(r.journalRefused, refuse == 0);
+        EXPECT_EQ(r.cutOff, refuse != 0);
         const int stopAt = refuse == 0 ? 0 : 768;
         if (refuse == 0) {
             EXPECT_TRUE(reporter.maximums.empty());
@@ -233,6 +234,7 @@ TEST_P(RenamesInParts, OnlyWithoutAChainToResolve) {
         EXPECT_EQ(recorder.begunInParts, c.inParts);
         EXPECT_EQ(recorder.outcomesAhead, 0);
         EXPECT_EQ(r.stopped, c.refuse >= 0);
+        EXPECT_EQ(r.cutOff, c.refuse >= 0);
         EXPECT_FALSE(r.journalRefused);
         if (c.inParts && c.refuse < 0) {
             const std::vector<std::pair<int, int>> parts = {{0, 256}, {256, 768}, {768, 1500}};

@@ -15,18 +15,6 @@
 
 namespace nw {
 
-namespace {
-
-// The preview has shown the classes; the run looks at each entry just
-// before it changes it.
-PlanOptions runningPlanOptions() {
-    PlanOptions options;
-    options.looksInRun = true;
-    return options;
-}
-
-}  // namespace
-
 // The batch reports through the window: gauge, status bar and modal boxes.
 // A long batch keeps the window painting; it always runs to its end.
 class TForm1::Reporter : public BatchReporter {
@@ -132,17 +120,19 @@ QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
     return QDateTime(picker->date(), time);
 }
 
+// The preview has shown the classes; the run looks at each entry just
+// before it changes it.
 bool TForm1::ApplyFixedDate() {
     Reporter reporter(*this);
     return runPlan(planFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(),
-                                 runningPlanOptions()),
+                                 PlanOptions::forRun()),
                    reporter);
 }
 
 bool TForm1::ApplyRandomDates() {
     Reporter reporter(*this);
     return runPlan(planRandomDates(*services_.fs, selectionEntries(), pickerValue(DateTimePicker2),
-                                   pickerValue(DateTimePicker3), random_, runningPlanOptions()),
+                                   pickerValue(DateTimePicker3), random_, PlanOptions::forRun()),
                    reporter);
 }
 

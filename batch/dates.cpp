@@ -183,25 +183,15 @@ qint64 wholeDaysBetween(QDate startDate, QTime startTime, QDate endDate, QTime e
     return difference / kMsecsPerDay;  // C++ division cuts toward zero
 }
 
-namespace {
-
-// Each entry is looked at just before its change.
-PlanOptions runLooks() {
-    PlanOptions options;
-    options.looksInRun = true;
-    return options;
-}
-
-}  // namespace
-
 BatchResult applyFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedDate,
                            BatchReporter& reporter) {
-    return executePlan(fs, planFixedDate(fs, entries, fixedDate, runLooks()), reporter);
+    return executePlan(fs, planFixedDate(fs, entries, fixedDate, PlanOptions::forRun()), reporter);
 }
 
 BatchResult applyRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                              const QDateTime& end, Random& random, BatchReporter& reporter) {
-    return executePlan(fs, planRandomDates(fs, entries, start, end, random, runLooks()), reporter);
+    return executePlan(fs, planRandomDates(fs, entries, start, end, random, PlanOptions::forRun()),
+                       reporter);
 }
 
 }  // namespace nw

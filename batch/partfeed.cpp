@@ -35,16 +35,9 @@ PartFeed::~PartFeed() {
 // Looks at the walk positions [from, to) where wanted and hands them to the
 // observer.
 bool PartFeed::makePart(EntryBatch* looks, int from, int to) {
-    if (looking_) {
-        constexpr int kAhead = 8;
-        for (int pos = from; pos < to; ++pos) {
-            // Each path is a heap block of its own: fetch one a few entries
-            // ahead, so the look does not wait for memory.
-            if (pos + kAhead < to)
-                __builtin_prefetch(looking_->steps[plan_.rowAt(pos + kAhead)].oldPath.constData());
-            lookAtDateStep(*looks, looking_->steps[plan_.rowAt(pos)]);
-        }
-    }
+    // A date plan walks in list order: positions are rows.
+    if (looking_)
+        lookAtDateSteps(*looks, *looking_, size_t(from), size_t(to));
     return observer_ == nullptr || observer_->part(plan_, from, to, message_);
 }
 

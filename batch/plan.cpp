@@ -355,7 +355,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     return finishRenamePlan(fs, std::move(plan), options, prefetch ? &*prefetch : nullptr);
 }
 
-namespace {}  // namespace
+namespace {
 
 // Dates: one look at each entry tells what the run would skip. A step
 // whose new time cannot be stored comes classed already.
@@ -376,6 +376,19 @@ void lookAtDateStep(EntryBatch& entries, PlanStep& step) {
         step.cls = StepClass::IsReadOnly;
 }
 
+}  // namespace
+
+void lookAtDateSteps(EntryBatch& entries, BatchPlan& plan, size_t begin, size_t end) {
+    constexpr size_t kAhead = 8;
+    for (size_t i = begin; i < end; ++i) {
+        // Each path is a heap block of its own: fetch one a few entries
+        // ahead, so the look does not wait for memory.
+        if (i + kAhead < end)
+            __builtin_prefetch(plan.steps[i + kAhead].oldPath.constData());
+        lookAtDateStep(entries, plan.steps[i]);
+    }
+}
+
 namespace {
 
 // Hands out the steps in blocks to the threads that look at them.
@@ -386,7 +399,6 @@ class LookQueue {
     // Looks at blocks until none is left; false when a stop was requested.
     bool work(EntryBatch& look) {
         constexpr size_t kBlock = 512;
-        constexpr size_t kAhead = 8;
         const size_t count = plan_.steps.size();
         while (true) {
             const size_t begin = next_.fetch_add(kBlock, std::memory_order_relaxed);
@@ -394,14 +406,7 @@ class LookQueue {
                 return true;
             if (stop_.stop_requested())
                 return false;
-            const size_t end = std::min(count, begin + kBlock);
-            for (size_t i = begin; i < end; ++i) {
-                // Each path is a heap block of its own: fetch one a few
-                // entries ahead, so the look does not wait for memory.
-                if (i + kAhead < end)
-                    __builtin_prefetch(plan_.steps[i + kAhead].oldPath.constData());
-                lookAtDateStep(look, plan_.steps[i]);
-            }
+            lookAtDateSteps(look, plan_, begin, std::min(count, begin + kBlock));
         }
     }
 

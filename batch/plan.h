@@ -94,6 +94,13 @@ struct PlanOptions {
     // them on a second thread just ahead of the changes (see executePlan).
     // A preview never does: it shows the classes.
     bool looksInRun = false;
+
+    // The options of a plan made to run at once.
+    static PlanOptions forRun() {
+        PlanOptions options;
+        options.looksInRun = true;
+        return options;
+    }
 };
 
 BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
@@ -114,9 +121,10 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
 BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                           const QDateTime& end, Random& random, const PlanOptions& options = {});
 
-// The one look a date step needs: its class (missing, directory, read-only),
-// old time and identity. Each step's look depends on its own entry alone.
-void lookAtDateStep(EntryBatch& entries, PlanStep& step);
+// The one look a date step needs, for the steps [begin, end) of a date plan:
+// class (missing, directory, read-only), old time and identity. Each step's
+// look depends on its own entry alone.
+void lookAtDateSteps(EntryBatch& entries, BatchPlan& plan, size_t begin, size_t end);
 
 // Everything one plan needs, held by value, so a worker thread can take a
 // copy while the window goes on changing its fields.

@@ -34,6 +34,10 @@ int rounds(int least);
 // Seconds of wall time that f takes.
 double timeIt(const std::function<void()>& f);
 
+// Runs a and b in one round, b first in every other round, so neither
+// always meets the file system in the state the other left.
+void inTurn(int round, const std::function<void()>& a, const std::function<void()>& b);
+
 // Runs each side `rounds` times (each call returns the seconds of one run),
 // alternating which goes first so neither always meets the file system in
 // the state the other left, and prints the best of each as a ratio line.

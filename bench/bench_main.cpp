@@ -31,20 +31,24 @@ double timeIt(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void inTurn(int round, const std::function<void()>& a, const std::function<void()>& b) {
+    if (round % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+}
+
 void compareBestOf(const std::string& name, const std::function<double()>& project,
                    const std::function<double()>& baseline, int rounds) {
     double p = 1e9;
     double b = 1e9;
     const int total = nw::bench::rounds(rounds);
-    for (int round = 0; round < total; ++round) {
-        if (round % 2 == 0) {
-            b = std::min(b, baseline());
-            p = std::min(p, project());
-        } else {
-            p = std::min(p, project());
-            b = std::min(b, baseline());
-        }
-    }
+    for (int round = 0; round < total; ++round)
+        inTurn(
+            round, [&] { b = std::min(b, baseline()); }, [&] { p = std::min(p, project()); });
     printRatio(name, p, b);
 }
 

@@ -39,19 +39,6 @@ QStringList entries(const QByteArray& dir, const char* namePattern, int first) {
     return out;
 }
 
-// Each side goes first in every other round, so neither always meets the
-// file system in the state the other left.
-template <typename A, typename B>
-void inTurn(int round, const A& first, const B& second) {
-    if (round % 2 == 0) {
-        first();
-        second();
-    } else {
-        second();
-        first();
-    }
-}
-
 PosixFileSystem rootFs() {
     return PosixFileSystem{DriveTable({{QLatin1Char('C'), DriveType::Fixed, "/"}})};
 }

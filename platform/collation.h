@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -51,16 +52,28 @@ class SortKeyArena {
         const int c = std::memcmp(ka + sizeof(quint32), kb + sizeof(quint32), la < lb ? la : lb);
         return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
     }
-    // The first eight bytes of a key as one number, zeros past its end. Keys
-    // whose heads differ compare as their heads do, so a sort can decide
-    // most comparisons without going to the arena.
-    quint64 head(Handle h) const {
+    // Eight bytes of a key from byte `from` on as one number, zeros past its
+    // end. Keys that agree before `from` and whose heads differ compare as
+    // their heads do, so a sort can decide most comparisons without going
+    // to the arena.
+    quint64 head(Handle h, quint32 from = 0) const {
         const unsigned char* k = key(h);
         const quint32 n = length(k);
         quint64 v = 0;
-        for (quint32 i = 0; i < 8; ++i)
+        for (quint32 i = from; i < from + 8; ++i)
             v = (v << 8) | (i < n ? k[sizeof(quint32) + i] : 0u);
         return v;
+    }
+    // How many of their first `most` bytes the keys a and b share.
+    static quint32 sharedStart(const SortKeyArena& arenaA, Handle a, const SortKeyArena& arenaB,
+                               Handle b, quint32 most) {
+        const unsigned char* ka = arenaA.key(a);
+        const unsigned char* kb = arenaB.key(b);
+        const quint32 n = std::min({most, length(ka), length(kb)});
+        quint32 i = 0;
+        while (i < n && ka[sizeof(quint32) + i] == kb[sizeof(quint32) + i])
+            ++i;
+        return i;
     }
     void clear();
     void swap(SortKeyArena& other) noexcept;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <future>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -123,8 +124,17 @@ bool FileList::reload() {
     auto arenaOf = [&](size_t i) -> const SortKeyArena& { return i < half ? keys : *otherKeys; };
 
     // Sorted as small items that carry the head of their key: most
-    // comparisons end there, without a look into an arena. Equal keys keep
-    // the enumeration order.
+    // comparisons end there, without a look into an arena. The names of a
+    // folder often share their start ("IMG_", "Urlaub 0"), so the heads
+    // begin after what all keys share. Equal keys keep the enumeration
+    // order.
+    quint32 shared = std::numeric_limits<quint32>::max();
+    for (size_t i = 1; i < n && shared > 0; ++i) {
+        shared = SortKeyArena::sharedStart(arenaOf(0), handles[0], arenaOf(i), handles[i], shared);
+    }
+    if (n < 2) {
+        shared = 0;
+    }
     struct Order {
         quint64 head;
         size_t index;
@@ -132,7 +142,7 @@ bool FileList::reload() {
     std::vector<Order> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        order.push_back({arenaOf(i).head(handles[i]), i});
+        order.push_back({arenaOf(i).head(handles[i], shared), i});
     }
     std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
         if (a.head != b.head) {

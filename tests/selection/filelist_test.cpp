@@ -79,30 +79,38 @@ TEST_F(FileListTest, OrderIsCaseInsensitiveCollation) {
 }
 
 // A folder large enough that its keys are made on two threads: the order
-// is the collation's across both halves.
+// is the collation's across both halves, also where every name starts alike
+// (a camera's or a batch's prefix, longer than the part of a key the sort
+// looks at first) and one name is that start alone.
 TEST_F(FileListTest, LargeFolderInCollationOrder) {
     const char* pieces[] = {"a",  "A", "\u00e4", "\u00c4", "b",      "1",
                             "10", "2", " ",      "-",      "\u00df", "ss"};
-    std::mt19937 gen(9);
-    QSet<QString> names;
-    while (names.size() < 9000) {
-        QString name;
-        for (int k = 0, n = 2 + int(gen() % 5); k < n; ++k)
-            name += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
-        names.insert(name + QStringLiteral(".jpg"));
-    }
-    fs.addDirectory(QStringLiteral("C:\\Gross"));
-    for (const QString& name : names)
-        fs.addFile(QStringLiteral("C:\\Gross\\") + name);
     const QLocale locale(QLocale::German, QLocale::Germany);
-    FileList german{fs, locale};
-    german.setDirectory(QStringLiteral("C:\\Gross"));
-    ASSERT_TRUE(german.reload());
-    const QStringList& shown = german.entries();
-    ASSERT_EQ(QSet<QString>(shown.begin(), shown.end()), names);
     const CaseInsensitiveCollation collation(locale);
-    for (qsizetype i = 0; i + 1 < shown.size(); ++i)
-        ASSERT_LE(collation.compare(shown[i], shown[i + 1]), 0) << i;
+    for (const QString& prefix : {QString(), QStringLiteral("Urlaub am Meer 2024 ")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        std::mt19937 gen(9);
+        QSet<QString> names;
+        if (!prefix.isEmpty())
+            names.insert(prefix.trimmed());
+        while (names.size() < 9000) {
+            QString name = prefix;
+            for (int k = 0, n = 2 + int(gen() % 5); k < n; ++k)
+                name += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
+            names.insert(name + QStringLiteral(".jpg"));
+        }
+        const QString dir = QStringLiteral("C:\\Gross") + QString::number(prefix.size());
+        fs.addDirectory(dir);
+        for (const QString& name : names)
+            fs.addFile(dir + QLatin1Char('\\') + name);
+        FileList german{fs, locale};
+        german.setDirectory(dir);
+        ASSERT_TRUE(german.reload());
+        const QStringList& shown = german.entries();
+        ASSERT_EQ(QSet<QString>(shown.begin(), shown.end()), names);
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            ASSERT_LE(collation.compare(shown[i], shown[i + 1]), 0) << i;
+    }
 }
 
 TEST_F(FileListTest, SortsIgnoringCaseAndListsMultiPatternMatchesOnce) {

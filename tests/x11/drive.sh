@@ -6,7 +6,7 @@
 # step waits until that picture shows what the step must lead to.
 #
 #   drive.sh SCENARIO PROGRAM
-# Scenarios: keyfilters, spinner, tree, dates, batch. Exit 77 skips (no xvfb-run or
+# Scenarios: keyfilters, spinner, tree, dates, batch, walk. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -287,6 +287,25 @@ batch)
     expect panel0 "2 Einträge zurückgesetzt."
     [ "$(ls | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "after undo: $(ls)"
     [ "$(cat a.jpg)" = a.jpg ] || fail "contents after undo"
+    ;;
+
+walk)
+    # Enough folders that marking them all lasts well past the half second
+    # after which the window paints again and listens for Escape.
+    mkdir -p baum
+    (cd baum && mkdir -p d{000..599}/e{00..99})
+    total=$(find . -mindepth 1 -type d | wc -l)
+    start
+    # Extras, its first command: mark every folder below.
+    keys alt
+    keys Right Down Return
+    line=$(expect_line "^title=Wobs' Namwandel 0\.2\.3 --- Suche läuft: [0-9]+")
+    keys Escape
+    line=$(expect_line "^title=Wobs' Namwandel 0\.2\.3 --- Suche abgebrochen: [0-9]+ Verzeichnisse markiert ---$")
+    found=$(sed -E 's/.*: ([0-9]+) Verz.*/\1/' <<<"$line")
+    [ "$found" -gt 0 ] && [ "$found" -lt "$total" ] || fail "walk ended with $found folders"
+    expect selected "$found"
+    kill -0 "$pid" || fail "the program ended"
     ;;
 
 *)

@@ -128,12 +128,9 @@ bool FileList::reload() {
     // folder often share their start ("IMG_", "Urlaub 0"), so the heads
     // begin after what all keys share. Equal keys keep the enumeration
     // order.
-    quint32 shared = std::numeric_limits<quint32>::max();
+    quint32 shared = n < 2 ? 0 : std::numeric_limits<quint32>::max();
     for (size_t i = 1; i < n && shared > 0; ++i) {
         shared = SortKeyArena::sharedStart(arenaOf(0), handles[0], arenaOf(i), handles[i], shared);
-    }
-    if (n < 2) {
-        shared = 0;
     }
     struct Order {
         quint64 head;

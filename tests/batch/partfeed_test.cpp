@@ -1,6 +1,8 @@
-// Date batches that look at each entry during the run: the same result as a
-// plan looked at beforehand, every part handed over before any of its
-// entries changes, and a refused part stops the batch where it starts.
+// Plans handed to the observer part by part during the run. Date batches
+// that look at each entry then: the same result as a plan looked at
+// beforehand, every part handed over before any of its entries changes, and
+// a refused part stops the batch where it starts. Renames: in parts only
+// where no chain waits to be resolved.
 #include "batch/partfeed.h"
 
 #include "batch/world.h"

@@ -95,7 +95,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                         "aufgel\u00f6st");
                 }
                 return problem || step->cls == StepClass::BecomesHidden
-                           ? QVariant(stepClassText(step->cls, step->other))
+                           ? QVariant(stepReason(*plan_, index.row()))
                            : QVariant();
             }
             if (problem) {

@@ -111,6 +111,7 @@ class TForm1 : public QMainWindow {
     // At start: a batch the program never finished is offered for undo.
     void offerUnfinishedUndo();
     bool resolveChains() const;
+    PlanOptions renamePlanOptions() const;
     qint64 FoundFileCount = 0;
 
     SelectionList& selection() { return *selection_; }

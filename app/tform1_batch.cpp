@@ -107,10 +107,18 @@ bool TForm1::finishBatch(const BatchResult& result) {
     return true;
 }
 
+// A rename plan is classified for the run the window's option makes.
+PlanOptions TForm1::renamePlanOptions() const {
+    PlanOptions options;
+    options.resolveChains = resolveChains();
+    return options;
+}
+
 bool TForm1::RenameNumeric() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    return runPlan(planNumeric(*services_.fs, selectionEntries(), settings), reporter);
+    return runPlan(planNumeric(*services_.fs, selectionEntries(), settings, renamePlanOptions()),
+                   reporter);
 }
 
 QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
@@ -172,15 +180,17 @@ bool TForm1::ApplyNameModification() {
     Reporter reporter(*this);
     // Random names reseed the generator from the time of day when they start.
     const quint32 seed = millisecondsSinceMidnightUtc(services_.clock->now());
-    return runPlan(planNameModification(*services_.fs, selectionEntries(), modificationSettings(),
-                                        random_, seed, LocaleFormats(services_.locale)),
-                   reporter);
+    return runPlan(
+        planNameModification(*services_.fs, selectionEntries(), modificationSettings(), random_,
+                             seed, LocaleFormats(services_.locale), renamePlanOptions()),
+        reporter);
 }
 
 bool TForm1::RenameAlphabetic() {
     Reporter reporter(*this);
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    BatchPlan plan = planAlphabetic(*services_.fs, selectionEntries(), settings);
+    BatchPlan plan =
+        planAlphabetic(*services_.fs, selectionEntries(), settings, renamePlanOptions());
     // The example field holds the counter after the last entry, so a second
     // run continues the sequence.
     beispiel->setText(plan.exampleAfter);

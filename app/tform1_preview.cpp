@@ -121,6 +121,7 @@ void TForm1::startPreview() {
         return;
     }
     request.kind = *kind;
+    request.resolveChains = resolveChains();
     const auto show = [this, generation](BatchPlan plan) {
         if (generation == previewGeneration_ && !plan.cancelled) {
             preview_->setPlan(std::make_shared<const BatchPlan>(std::move(plan)), resolveChains());

@@ -32,6 +32,10 @@ QString stepClassText(StepClass cls, int otherRow) {
             return QStringLiteral("Eintrag nicht mehr vorhanden");
         case StepClass::ParentRenamedEarlier:
             return QStringLiteral("Übergeordneter Ordner wird vorher umbenannt");
+        case StepClass::ChainBlocked:
+            return QStringLiteral("Kette blockiert bei Eintrag %1").arg(otherRow + 1);
+        case StepClass::PathTooLong:
+            return QStringLiteral("Pfad zu lang");
         case StepClass::IsDirectory:
             return QStringLiteral("Verzeichnis, Datum bleibt");
         case StepClass::IsReadOnly:
@@ -61,6 +65,9 @@ bool isSkippedByRun(StepClass cls) {
         case StepClass::Passed:
         case StepClass::Unchanged:
         case StepClass::InvalidName:
+        case StepClass::PathTooLong:
+        case StepClass::EntryMissing:
+        case StepClass::ParentRenamedEarlier:
         case StepClass::IsDirectory:
         case StepClass::IsReadOnly:
         case StepClass::TimeNotStorable:
@@ -129,7 +136,9 @@ bool movesAsPlanned(StepClass cls) {
 }  // namespace
 
 void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop,
-                     const std::function<FolderNames*()>& readAlready) {
+                     const std::function<FolderNames*()>& readAlready, bool resolveChains) {
+    plan.chainsResolved = resolveChains;
+    plan.parentStep.clear();
     const int count = static_cast<int>(plan.steps.size());
     std::vector<Group> groups;
     QHash<QString, int> groupIndex;
@@ -196,9 +205,19 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     // A new name is looked up only where the walk renames the entry. What
     // the walk needs to know of the names themselves is noted while their
     // characters are at hand: the walk then touches no path.
-    enum : quint8 { kInvalid = 1, kGetsHidden = 2 };
+    enum : quint8 { kInvalid = 1, kGetsHidden = 2, kTooLong = 4 };
     std::vector<qint32> newRef(count, -1);
     std::vector<quint8> nameFlags(count, 0);
+    // A name of at most 255 bytes fits below most folders; the new full
+    // path is measured only below folders deep enough to make it too long.
+    std::vector<qsizetype> dirBytes(groups.size(), 0);
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const QString& dir = groups[gi].dir;
+        const qsizetype bytes =
+            fs.pathBytes(dir.endsWith(u'\\') && dir.size() > 3 ? dir.chopped(1) : dir);
+        dirBytes[gi] = bytes + 255 + 1 > FileSystem::kMaxPathBytes ? bytes + 1 : 0;
+    }
+    QByteArray encoded;
     for (int row = 0; row < count; ++row) {
         fetchPath(row + kAhead, &PlanStep::newPath);
         const PlanStep& s = plan.steps[row];
@@ -211,9 +230,13 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         const bool invalid =
             !s.newPath.startsWith(dir) ||
             (plan.restoresNames ? !isValidEntryName(name) : isInvalidNewName(name));
-        if (invalid)
+        if (invalid) {
             nameFlags[row] = kInvalid;
-        else if (name.startsWith(u'.') && !QStringView(s.oldPath).mid(d).startsWith(u'.'))
+        } else if (dirBytes[groupOf[row]] > 0 &&
+                   (!encodeName(name, encoded) ||
+                    dirBytes[groupOf[row]] + encoded.size() > FileSystem::kMaxPathBytes)) {
+            nameFlags[row] = kTooLong;
+        } else if (name.startsWith(u'.') && !QStringView(s.oldPath).mid(d).startsWith(u'.'))
             nameFlags[row] = kGetsHidden;
         newRef[row] = qint32(refs.size());
         refs.push_back(nameRef(name, quint32(groupOf[row])));
@@ -309,8 +332,14 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             step.cls = StepClass::EntryMissing;
             continue;
         }
+        if (nameFlags[row] & kTooLong) {
+            step.cls = StepClass::PathTooLong;
+            continue;
+        }
+        // Resolving chains, the run renames what lies below a folder first.
         bool staleParent = false;
-        for (qint32 ancestor : g.renamedAncestors) {
+        for (size_t a = 0; !resolveChains && a < g.renamedAncestors.size(); ++a) {
+            const qint32 ancestor = g.renamedAncestors[a];
             if (posOf[ancestor] < pos && movesAsPlanned(plan.steps[ancestor].cls)) {
                 step.cls = StepClass::ParentRenamedEarlier;
                 step.other = ancestor;
@@ -329,7 +358,8 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             step.other = target.claim;
             continue;
         }
-        if (target.holder >= 0 && target.holder != row) {
+        // A holder gone from a folder that could be read frees its name.
+        if (target.holder >= 0 && target.holder != row && (onDisk[key] || !g.readable)) {
             const int h = target.holder;
             step.holder = h;
             const StepClass hc = plan.steps[h].cls;
@@ -351,9 +381,83 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         if (cls == StepClass::Ok && (nameFlags[row] & kGetsHidden))
             cls = StepClass::BecomesHidden;
         step.cls = cls;
-        if (cls != StepClass::TargetExists)
+        if (cls != StepClass::TargetExists) {
             target.claim = row;
+            if (target.holder >= 0 && target.holder != row)
+                plan.steps[target.holder].claimed = true;
+        }
     }
+    if (!resolveChains)
+        return;
+
+    // A chain runs from its free end back to its start: an end that cannot
+    // move leaves every name before it taken, so the whole chain is blocked.
+    // Each row is followed once; 0 not known, 1 runs, 2 blocked.
+    std::vector<quint8> state(count, 0);
+    std::vector<qint32> blockedBy(count, -1);
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (state[start] != 0 || plan.steps[start].cls != StepClass::TargetFreedBySelection)
+            continue;
+        path.clear();
+        int cur = start;
+        quint8 outcome = 1;
+        qint32 end = -1;
+        while (true) {
+            if (state[cur] == 3) {  // met the path itself: a cycle
+                break;
+            }
+            if (state[cur] != 0) {
+                outcome = state[cur];
+                end = blockedBy[cur];
+                break;
+            }
+            const PlanStep& s = plan.steps[cur];
+            if (s.cls != StepClass::TargetFreedBySelection) {
+                if (!movesAsPlanned(s.cls)) {
+                    outcome = 2;
+                    end = cur;
+                }
+                break;
+            }
+            state[cur] = 3;
+            path.push_back(cur);
+            if (s.holder < 0)
+                break;
+            cur = s.holder;
+        }
+        for (int row : path) {
+            state[row] = outcome;
+            blockedBy[row] = end;
+            if (outcome == 2) {
+                plan.steps[row].cls = StepClass::ChainBlocked;
+                plan.steps[row].other = end;
+            }
+        }
+    }
+
+    // Whatever lies below a folder of the batch runs before that folder moves.
+    bool nested = false;
+    for (const Group& g : groups)
+        nested = nested || !g.renamedAncestors.empty();
+    if (nested) {
+        plan.parentStep.assign(count, -1);
+        for (int row = 0; row < count; ++row) {
+            const Group& g = groups[groupOf[row]];
+            if (!g.renamedAncestors.empty())
+                plan.parentStep[row] = g.renamedAncestors.front();
+        }
+    }
+}
+
+QString stepReason(const BatchPlan& plan, int row) {
+    const PlanStep& s = plan.steps[size_t(row)];
+    QString text = stepClassText(s.cls, s.other);
+    if (s.cls == StepClass::ChainBlocked && s.other >= 0) {
+        const PlanStep& end = plan.steps[size_t(s.other)];
+        text += QStringLiteral(": ") + stepClassText(end.cls, end.other);
+    }
+    return text;
 }
 
 int BatchPlan::problems(bool resolveChains) const {

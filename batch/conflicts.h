@@ -18,6 +18,8 @@ enum class StepClass : std::uint8_t {
     BecomesHidden,  // renamed as planned, but the file list no longer shows it
     EntryMissing,
     ParentRenamedEarlier,  // other: the directory entry renamed before it
+    ChainBlocked,          // other: the entry at the chain's end that cannot move
+    PathTooLong,           // the new full path is longer than the system allows
     // Date batches only; the run skips these without a word.
     IsDirectory,
     IsReadOnly,

@@ -38,6 +38,7 @@ class Executor {
           reporter_(reporter),
           options_(options),
           count_(static_cast<int>(plan.steps.size())),
+          chains_(options.resolveChains || plan.chainsResolved),
           outcomes_(plan.steps.size(), StepOutcome::NotRun) {}
 
     BatchResult run() {
@@ -77,7 +78,7 @@ class Executor {
             reporter_.setProgressMaximum(count_ - 1);
         if (plan_.isDates()) {
             runDates(*entries);
-        } else if (options_.resolveChains) {
+        } else if (chains_) {
             runResolvingChains();
         } else {
             runInWalkOrder();
@@ -122,10 +123,12 @@ class Executor {
             return true;
         if (!options_.observer || plan_.isDates())
             return false;
-        return !options_.resolveChains ||
-               std::none_of(plan_.steps.begin(), plan_.steps.end(), [](const PlanStep& s) {
-                   return s.cls == StepClass::TargetFreedBySelection;
-               });
+        // Entries below a folder of the batch run out of list order.
+        return !chains_ ||
+               (plan_.parentStep.empty() &&
+                std::none_of(plan_.steps.begin(), plan_.steps.end(), [](const PlanStep& s) {
+                    return s.cls == StepClass::TargetFreedBySelection;
+                }));
     }
 
     // Waits for the part that holds walk position pos. False when the
@@ -163,15 +166,26 @@ class Executor {
 
     // The disk work of one step; no reporting.
     bool attempt(const PlanStep& step) {
-        switch (step.cls) {
-            case StepClass::Unchanged:
-                return true;
-            case StepClass::InvalidName:
+        if (step.cls == StepClass::Unchanged)
+            return true;
+        // Known to fail: a name no rename can give, an entry gone, a stale path.
+        if (isSkippedByRun(step.cls))
+            return false;
+        if (mayNameAnother(step)) {
+            const std::optional<EntryState> now = fs_.entryState(step.oldPath);
+            if (!now || (now->id != 0 && now->id != step.id))
                 return false;
-            default:
-                changed_ = true;
-                return fs_.rename(step.oldPath, step.newPath);
         }
+        changed_ = true;
+        return fs_.rename(step.oldPath, step.newPath);
+    }
+
+    // Whether another step of this run may have put its entry at this
+    // step's old path before this step comes: its old name is taken by
+    // another step, and this one does not run before it (in list order,
+    // or in a chain that cannot move).
+    bool mayNameAnother(const PlanStep& step) const {
+        return step.claimed && step.id != 0 && (!chains_ || !movesAsPlanned(step.cls));
     }
 
     // The reporting of one step whose outcome is known.
@@ -192,6 +206,7 @@ class Executor {
     }
 
     void handle(int row) {
+        runBelow(row);
         gaugeStep();
         const PlanStep& step = plan_.steps[row];
         if (step.cls == StepClass::Passed) {
@@ -226,20 +241,52 @@ class Executor {
     void runResolvingChains() {
         done_.assign(count_, 0);
         mark_.assign(count_, -1);
+        listChildren();
         for (int pos = 0; pos < count_; ++pos) {
             if (!partReady(pos))
                 return;
             fetchAhead(pos);
-            const int row = plan_.rowAt(pos);
-            if (done_[row])
-                continue;
-            if (plan_.steps[row].cls == StepClass::TargetFreedBySelection) {
-                runChain(row);
-            } else {
-                done_[row] = 1;
-                handle(row);
-            }
+            runStep(plan_.rowAt(pos));
         }
+    }
+
+    void runStep(int row) {
+        if (done_[row])
+            return;
+        if (plan_.steps[row].cls == StepClass::TargetFreedBySelection) {
+            runChain(row);
+        } else {
+            done_[row] = 1;
+            handle(row);
+        }
+    }
+
+    // The rows whose nearest folder of the batch above them is each row, in
+    // walk order: they run before that folder moves, under their old paths.
+    void listChildren() {
+        if (plan_.parentStep.empty())
+            return;
+        childStart_.assign(count_ + 1, 0);
+        for (int row = 0; row < count_; ++row) {
+            if (plan_.parentStep[row] >= 0)
+                ++childStart_[plan_.parentStep[row] + 1];
+        }
+        for (int row = 0; row < count_; ++row)
+            childStart_[row + 1] += childStart_[row];
+        children_.assign(childStart_[count_], 0);
+        std::vector<int> fill(childStart_.begin(), childStart_.end() - 1);
+        for (int pos = 0; pos < count_; ++pos) {
+            const int row = plan_.rowAt(pos);
+            if (plan_.parentStep[row] >= 0)
+                children_[fill[plan_.parentStep[row]]++] = row;
+        }
+    }
+
+    void runBelow(int row) {
+        if (children_.empty() || childStart_[row] == childStart_[row + 1])
+            return;
+        for (int i = childStart_[row]; i < childStart_[row + 1]; ++i)
+            runStep(children_[i]);
     }
 
     // From start, follow each target to the entry that holds it until a
@@ -279,6 +326,8 @@ class Executor {
     // done is undone in reverse, so the entries keep their old names; nothing
     // is ever replaced.
     void runCycle(const std::vector<int>& chain) {
+        for (int row : chain)
+            runBelow(row);
         changed_ = true;
         const PlanStep& first = plan_.steps[chain[0]];
         const QString dir = directoryPart(first.oldPath);
@@ -334,7 +383,10 @@ class Executor {
     BatchReporter& reporter_;
     const ExecuteOptions& options_;
     const int count_;
+    const bool chains_;
     std::vector<StepOutcome> outcomes_;
+    std::vector<int> childStart_;  // children_[childStart_[row], childStart_[row + 1])
+    std::vector<int> children_;
     std::vector<char> done_;
     std::vector<int> mark_;
     BatchResult result_;

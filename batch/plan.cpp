@@ -122,9 +122,10 @@ class FolderPrefetch {
 BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options,
                            FolderPrefetch* prefetch = nullptr) {
     if (!plan.cancelled) {
-        classifyRenames(fs, plan, options.stop, [prefetch]() -> FolderNames* {
-            return prefetch ? prefetch->take() : nullptr;
-        });
+        classifyRenames(
+            fs, plan, options.stop,
+            [prefetch]() -> FolderNames* { return prefetch ? prefetch->take() : nullptr; },
+            options.resolveChains);
     }
     return plan;
 }
@@ -532,7 +533,9 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
 }
 
 BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& locale,
-                   const PlanOptions& options) {
+                   const PlanOptions& given) {
+    PlanOptions options = given;
+    options.resolveChains = given.resolveChains || request.resolveChains;
     switch (request.kind) {
         case BatchKind::Numeric:
             return planNumeric(fs, request.entries, request.naming, options);

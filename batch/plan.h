@@ -36,6 +36,9 @@ struct PlanStep {
     qint32 countAdd = 0;  // what a success adds to the batch's count text
     StepClass cls = StepClass::Ok;
     bool hasOldTime = false;
+    // Another step of the batch takes this step's old name: by the time this
+    // step runs, the path may name that other entry.
+    bool claimed = false;
 };
 
 // How the run talks to the reporter: the two forms the batches have.
@@ -74,6 +77,13 @@ struct BatchPlan {
     // Dates: the looks at the entries were left to the run (PlanOptions::
     // looksInRun); each step's class, old time and identity come then.
     bool looksInRun = false;
+    // Classified for a run that resolves chains: each name is freed before
+    // it is taken, and whatever lies below a folder of the batch is renamed
+    // before that folder moves, so no step ever meets a stale path.
+    bool chainsResolved = false;
+    // Per row, the nearest row above it that is a folder of the same batch,
+    // or -1; empty when no entry lies below another.
+    std::vector<qint32> parentStep;
 
     bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
     // The selection row handled at walk position pos.
@@ -94,11 +104,14 @@ struct PlanOptions {
     // them on a second thread just ahead of the changes (see executePlan).
     // A preview never does: it shows the classes.
     bool looksInRun = false;
+    // Classify for a run that resolves chains (ExecuteOptions::resolveChains).
+    bool resolveChains = false;
 
     // The options of a plan made to run at once.
-    static PlanOptions forRun() {
+    static PlanOptions forRun(bool resolveChains = false) {
         PlanOptions options;
         options.looksInRun = true;
+        options.resolveChains = resolveChains;
         return options;
     }
 };
@@ -138,6 +151,7 @@ struct PlanRequest {
     QDateTime rangeStart;               // RandomDates
     QDateTime rangeEnd;                 // RandomDates
     Random random;                      // a copy of the program's generator; the plan draws from it
+    bool resolveChains = false;         // renames: classified for a run that resolves chains
 };
 
 // The plan of any kind. locale serves the text modifications.
@@ -152,7 +166,15 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
 // asked once, when the names on disk are first needed, so a read started
 // ahead on another thread has the longest time to finish.
 using FolderNames = std::map<QString, NameList>;
+// With resolveChains the classes are those of a run that resolves chains:
+// a chain whose end cannot move blocks every member, and entries below a
+// folder of the batch are not stale (they run before it moves).
 void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop = {},
-                     const std::function<FolderNames*()>& readAlready = {});
+                     const std::function<FolderNames*()>& readAlready = {},
+                     bool resolveChains = false);
+
+// The reason shown for a step of the plan: its class's text, and for a
+// blocked chain the reason of the entry that blocks it.
+QString stepReason(const BatchPlan& plan, int row);
 
 }  // namespace nw

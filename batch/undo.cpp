@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 namespace nw {
@@ -122,6 +123,91 @@ class DiskView {
     Folder* last_ = nullptr;
 };
 
+// Where the folders of a batch are now. A batch renames what lies below a
+// folder before the folder itself, so by undo an entry's folder may carry
+// the new name of a folder of the same batch: its old folder path is
+// followed through those moves. Most batches touch one folder level only;
+// they pay for one look at each folder's ancestors.
+class MovedFolders {
+  public:
+    explicit MovedFolders(const std::vector<RenameRecord>& records) {
+        QHash<QString, int> dirs;
+        for (const RenameRecord& r : records) {
+            const QStringView dir = directoryPartView(r.oldPath);
+            if (dirs.isEmpty() || lastDir_ != dir) {
+                lastDir_ = dir.toString();
+                dirs.insert(lastDir_, 0);
+            }
+        }
+        // A folder path that is some folder's parent plus a name may be an
+        // entry of the batch.
+        for (auto it = dirs.constBegin(); it != dirs.constEnd(); ++it) {
+            QString path = it.key();
+            while (path.size() > 3) {
+                path.chop(1);
+                const qsizetype cut = lastBackslash(path) + 1;
+                if (cut <= 0)
+                    break;
+                if (dirs.contains(path.left(cut)))
+                    candidates_.insert(path, QString());
+                path.truncate(cut);
+            }
+        }
+        lastDir_.clear();
+    }
+
+    bool any() const { return !candidates_.isEmpty(); }
+
+    // The batch's old folder path dir (with its trailing backslash) as it
+    // is named now.
+    QString now(QStringView dir) const {
+        if (candidates_.isEmpty())
+            return dir.toString();
+        QString path = dir.toString();
+        while (path.size() > 3) {
+            path.chop(1);
+            auto it = candidates_.constFind(path);
+            if (it != candidates_.constEnd() && !it->isNull()) {
+                QString now = *it;
+                now += dir.mid(path.size());
+                return now;
+            }
+            const qsizetype cut = lastBackslash(path) + 1;
+            if (cut <= 0)
+                break;
+            path.truncate(cut);
+        }
+        return dir.toString();
+    }
+
+    // An entry of the batch is now at path.
+    void found(const QString& oldPath, const QString& path) {
+        if (candidates_.isEmpty())
+            return;
+        auto it = candidates_.find(oldPath);
+        if (it != candidates_.end())
+            *it = path;
+    }
+
+    // Shallow entries first, so a folder's place is known before what lies
+    // below it is looked for.
+    std::vector<size_t> order(const std::vector<RenameRecord>& records) const {
+        std::vector<size_t> out(records.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = i;
+        if (any()) {
+            std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) {
+                return records[a].oldPath.count(u'\\') < records[b].oldPath.count(u'\\');
+            });
+        }
+        return out;
+    }
+
+  private:
+    QHash<QString, QString> candidates_;  // old path -> path now; null while not found
+    QString lastDir_;
+};
+
 }  // namespace
 
 UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
@@ -145,14 +231,23 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         plan.restoresNames = true;
         plan.steps.reserve(content->renames.size());
         const QString tempPrefix = chainTempPrefix();
-        for (const RenameRecord& r : content->renames) {
-            const QStringView dir = directoryPartView(r.oldPath);
-            const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
-            const QStringView newName = QStringView(r.newPath).mid(dir.size());
+        MovedFolders moved(content->renames);
+        std::vector<QString> originals;  // the old path of each step's record
+        for (size_t index : moved.order(content->renames)) {
+            const RenameRecord& r = content->renames[index];
+            const QStringView oldDir = directoryPartView(r.oldPath);
+            const QStringView oldName = QStringView(r.oldPath).mid(oldDir.size());
+            const QStringView newName = QStringView(r.newPath).mid(oldDir.size());
+            const QString dir = moved.now(oldDir);
+            auto in = [&dir](QStringView name) {
+                QString path = dir;
+                path += name;
+                return path;
+            };
             DiskView::Folder& f = disk.folder(dir);
             QString now;
             if (!f.readable) {
-                now = r.newPath;  // cannot look: try the way back
+                now = in(newName);  // cannot look: try the way back
             } else if (r.id != 0) {
                 // Where the batch put it: its new name, or a chain's
                 // temporary name. Under any other name the number belongs to
@@ -165,47 +260,57 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     else if (name == newName || name.startsWith(tempPrefix))
                         found = name;
                 });
-                if (atOld)
+                if (atOld) {
+                    moved.found(r.oldPath, in(oldName));
                     continue;  // never renamed, or back already
+                }
                 if (!found) {
                     notRestored << r.oldPath;
                     continue;
                 }
-                now = *found == newName ? r.newPath : dir.toString() + found->toString();
+                now = in(*found);
             } else if (f.contains(oldName.toString())) {
+                moved.found(r.oldPath, in(oldName));
                 continue;
             } else if (f.contains(newName.toString())) {
-                now = r.newPath;
+                now = in(newName);
             } else {
                 notRestored << r.oldPath;
                 continue;
             }
+            moved.found(r.oldPath, now);
             PlanStep s;
             s.oldPath = now;
-            s.newPath = r.oldPath;
+            s.newPath = in(oldName);
             plan.steps.push_back(std::move(s));
+            originals.push_back(r.oldPath);
         }
         FolderNames known = disk.takeNames();
-        classifyRenames(fs, plan, {}, [&known] { return &known; });
+        classifyRenames(
+            fs, plan, {}, [&known] { return &known; }, true);
         CollectingReporter collect(reporter);
         ExecuteOptions options;
         options.resolveChains = true;
         const BatchResult r = executePlan(fs, plan, collect, options);
         result.restored += r.renamed;
         // Report the entries by the names the user gave them before.
-        QHash<QString, QString> originalOf;
+        QHash<QString, int> stepOf;
         if (!collect.failed.isEmpty()) {
-            for (const PlanStep& s : plan.steps)
-                originalOf.insert(s.oldPath, s.newPath);
+            for (int i = 0; i < int(plan.steps.size()); ++i)
+                stepOf.insert(plan.steps[size_t(i)].oldPath, i);
         }
         // A way back tried blind (its folder could not be read, say while
         // the directory above was renamed) may fail for an entry the batch
         // never moved: it is then under its old name, and nothing is lost.
         for (const QString& p : collect.failed) {
-            const QString original = originalOf.value(p, p);
-            if (fs.entryState(original) && !fs.entryState(p))
+            const auto it = stepOf.constFind(p);
+            if (it == stepOf.constEnd()) {
+                notRestored << p;
                 continue;
-            notRestored << original;
+            }
+            if (fs.entryState(plan.steps[size_t(*it)].newPath) && !fs.entryState(p))
+                continue;
+            notRestored << originals[size_t(*it)];
         }
     }
 

@@ -219,6 +219,14 @@ class FileSystem {
 
     // One batch run's access to entries; by default the two calls above.
     virtual std::unique_ptr<EntryBatch> entryBatch();
+
+    // How many bytes the path takes where the system names it, and how many
+    // it allows; 0 where the file system sets no such limit.
+    virtual qsizetype pathBytes(const QString& path) const {
+        (void)path;
+        return 0;
+    }
+    static constexpr qsizetype kMaxPathBytes = 4095;
 };
 
 // Checks shared by every implementation before a rename touches anything:

@@ -218,7 +218,7 @@ std::optional<EntryState> MemoryFileSystem::entryState(const QString& path) {
     auto it = nodes_.find(normalise(path));
     if (it == nodes_.end())
         return std::nullopt;
-    return EntryState{it->second.attributes, it->second.lastWrite};
+    return EntryState{it->second.attributes, it->second.lastWrite, it->second.id};
 }
 
 void MemoryFileSystem::setTime(const QString& path, qint64 msecsSinceEpochUtc) {

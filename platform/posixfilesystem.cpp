@@ -710,12 +710,21 @@ std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
     if (!host)
         return std::nullopt;
     struct stat st;
-    if (stat(host->constData(), &st) != 0) {
-        if (lstat(host->constData(), &st) != 0)
-            return std::nullopt;
-        return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
+    if (lstat(host->constData(), &st) != 0)
+        return std::nullopt;
+    if (!S_ISLNK(st.st_mode)) {
+        EntryState state = stateOf(st, namePartView(path));
+        state.id = quint64(st.st_ino);
+        return state;
     }
+    if (stat(host->constData(), &st) != 0)
+        return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
     return stateOf(st, namePartView(path));
+}
+
+qsizetype PosixFileSystem::pathBytes(const QString& path) const {
+    const std::optional<QByteArray> host = table_.toHost(path);
+    return host ? host->size() : 0;
 }
 
 }  // namespace nw

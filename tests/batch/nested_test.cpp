@@ -221,6 +221,7 @@ TEST(NestedOnDisk, RandomTreesPlanEqualsRunAndUndoRestores) {
     std::mt19937 gen(19);
     QTemporaryDir state;
     const JournalStore store(state.path() + QStringLiteral("/namwandel"), 3);
+    int withFoldersMovedAboveEntries = 0;  // the cases this property is about
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
         World w(true);
@@ -300,6 +301,15 @@ TEST(NestedOnDisk, RandomTreesPlanEqualsRunAndUndoRestores) {
             expected[id] = out;
         }
 
+        for (size_t row = 0; row < plan.parentStep.size(); ++row) {
+            const qint32 parent = plan.parentStep[row];
+            if (parent >= 0 && newName.count(plan.steps[size_t(parent)].oldPath.mid(3)) &&
+                newName.count(plan.steps[row].oldPath.mid(3))) {
+                ++withFoldersMovedAboveEntries;
+                break;
+            }
+        }
+
         RecordingReporter reporter;
         const BatchResult r = runJournaled(w.fs(), plan, reporter, store, true);
         ASSERT_EQ(entriesById(w), expected) << "run";
@@ -311,6 +321,7 @@ TEST(NestedOnDisk, RandomTreesPlanEqualsRunAndUndoRestores) {
         EXPECT_EQ(undo.notRestored, 0);
         store.prune();
     }
+    EXPECT_GT(withFoldersMovedAboveEntries, 50);
 }
 
 }  // namespace

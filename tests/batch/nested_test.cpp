@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -55,30 +56,45 @@ class Nested : public ::testing::TestWithParam<bool> {
 };
 
 // Two parent folders swap their names while their subfolders are renamed
-// too: each subfolder keeps its own contents and gets its own new name.
+// too, in every order the list may hold them: each subfolder keeps its own
+// contents and gets its own new name.
 TEST_P(Nested, SwappedParentsKeepTheirChildren) {
-    World w(GetParam());
-    for (const char* d : {"T", "T\\10", "T\\10\\s", "T\\9", "T\\9\\s"})
-        w.dir(u(d));
-    w.file(u("T\\10\\s\\who"), 10);
-    w.file(u("T\\9\\s\\who"), 9);
-    const auto before = entriesById(w);
-    const QStringList entries = {World::path(u("T\\10")), World::path(u("T\\9")),
-                                 World::path(u("T\\10\\s")), World::path(u("T\\9\\s"))};
-    const BatchPlan plan = numeric(w, entries, "9");
-    EXPECT_EQ(plan.problems(true), 0);
-    RecordingReporter reporter;
-    const BatchResult r = runJournaled(w.fs(), plan, reporter, store, true);
-    EXPECT_EQ(r.failed, 0);
-    EXPECT_EQ(r.renamed, 4);
-    EXPECT_EQ(w.tag(u("T\\9\\11\\who")), 10);
-    EXPECT_EQ(w.tag(u("T\\10\\12\\who")), 9);
-    EXPECT_EQ(reporter.positions.size(), 4u);
+    QStringList order = {u("T\\10"), u("T\\9"), u("T\\10\\s"), u("T\\9\\s")};
+    std::sort(order.begin(), order.end());
+    do {
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        World w(GetParam());
+        for (const char* d : {"T", "T\\10", "T\\10\\s", "T\\9", "T\\9\\s"})
+            w.dir(u(d));
+        w.file(u("T\\10\\s\\who"), 10);
+        w.file(u("T\\9\\s\\who"), 9);
+        const auto before = entriesById(w);
+        QStringList entries;
+        std::map<QString, QString> newName;
+        for (const QString& rel : order) {
+            newName[rel] = QString::number(9 + entries.size());
+            entries << World::path(rel);
+        }
+        const BatchPlan plan = numeric(w, entries, "9");
+        EXPECT_EQ(plan.problems(true), 0);
+        RecordingReporter reporter;
+        const BatchResult r = runJournaled(w.fs(), plan, reporter, store, true);
+        EXPECT_EQ(r.failed, 0);
+        EXPECT_EQ(reporter.positions.size(), 4u);
+        for (const int tag : {9, 10}) {
+            const QString parent = QStringLiteral("T\\%1").arg(tag);
+            EXPECT_EQ(
+                w.tag(u("T\\") + newName[parent] + u'\\' + newName[parent + u("\\s")] + u("\\who")),
+                tag);
+        }
 
-    const UndoResult undo = undoLatest(w.fs(), store, reporter);
-    EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
-    EXPECT_EQ(undo.restored, 4);
-    EXPECT_EQ(entriesById(w), before);
+        const UndoResult undo = undoLatest(w.fs(), store, reporter);
+        EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+        EXPECT_EQ(undo.restored,
+                  std::count_if(plan.steps.begin(), plan.steps.end(),
+                                [](const PlanStep& s) { return s.newPath != s.oldPath; }));
+        EXPECT_EQ(entriesById(w), before);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // A folder below a parent that moves as part of a chain is renamed, under

@@ -51,17 +51,16 @@ void TForm1::updateUndoAction() {
                                                 services_.journal->nextUndo().has_value());
 }
 
-bool TForm1::runPlan(BatchPlan plan, BatchReporter& reporter) {
+bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
     BatchResult result;
     if (services_.journal != nullptr) {
-        result = runJournaled(*services_.fs, std::move(plan), reporter, *services_.journal,
-                              resolveChains());
+        result = runJournaled(*services_.fs, plan, reporter, *services_.journal, resolveChains());
         services_.journal->prune();
         updateUndoAction();
     } else {
         ExecuteOptions options;
         options.resolveChains = resolveChains();
-        result = executePlan(*services_.fs, std::move(plan), reporter, options);
+        result = executePlan(*services_.fs, plan, reporter, options);
     }
     if (result.journalRefused) {
         // Refused before anything changed: a status, not an error box.

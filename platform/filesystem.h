@@ -219,6 +219,13 @@ class FileSystem {
 
     // One batch run's access to entries; by default the two calls above.
     virtual std::unique_ptr<EntryBatch> entryBatch();
+
+    // The host path of a directory, for watching it for changes made by
+    // others; nullopt where it has none (a file system kept in memory).
+    virtual std::optional<QString> hostDirectory(const QString& dir) const {
+        (void)dir;
+        return std::nullopt;
+    }
 };
 
 // Checks shared by every implementation before a rename touches anything:

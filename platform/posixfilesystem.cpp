@@ -718,4 +718,11 @@ std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
     return stateOf(st, namePartView(path));
 }
 
+std::optional<QString> PosixFileSystem::hostDirectory(const QString& dir) const {
+    const std::optional<QByteArray> host = table_.toHost(dir);
+    if (!host)
+        return std::nullopt;
+    return QFile::decodeName(*host);
+}
+
 }  // namespace nw

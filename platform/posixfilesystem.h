@@ -66,6 +66,7 @@ class PosixFileSystem : public FileSystem {
     std::optional<EntryState> entryState(const QString& path) override;
     // Keeps one folder open at a time, for the run it is made for.
     std::unique_ptr<EntryBatch> entryBatch() override;
+    std::optional<QString> hostDirectory(const QString& dir) const override;
 
   private:
     DriveTable table_;

@@ -198,6 +198,24 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
               QStringLiteral("%1 neue, zufällige Namen vergeben.").arg(30 - red));
 }
 
+// Random dates too are the plan's own draws: the run sets exactly those.
+TEST_F(PreviewTest, RandomDatesRunAsPlanned) {
+    TForm1& f = form();
+    const QStringList paths = select({"a.txt", "b.txt", "c.txt"});
+    f.Register2->setCurrentWidget(f.daenderung);
+    f.RadioButton3->setChecked(true);
+    f.updatePreview();
+    const BatchPlan* plan = f.preview().plan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->steps.size(), size_t(3));
+    const std::vector<PlanStep> steps = plan->steps;
+    f.goClick();
+    for (const PlanStep& step : steps) {
+        EXPECT_EQ(step.cls, StepClass::Ok);
+        EXPECT_EQ(fs.lastWriteTime(step.oldPath), step.newTime) << step.oldPath.toStdString();
+    }
+}
+
 // Where the outcome is certain (lengths 0 to 0), the rows show it as for any
 // other plan: a name made of the extension alone is hidden, one without an
 // extension is empty.

@@ -4,11 +4,14 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QDateTime>
 
 namespace nw {
 
-PreviewModel::PreviewModel(SelectionList& selection, const QLocale& locale, QObject* parent)
+QString emptyNameMark() {
+    return QStringLiteral("(leerer Name)");
+}
+
+PreviewModel::PreviewModel(SelectionList& selection, const LocaleFormats& locale, QObject* parent)
     : QAbstractTableModel(parent), selection_(selection), locale_(locale) {
     // Row for row the selection list: pass its changes on as they come.
     connect(&selection_, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -52,27 +55,48 @@ const PlanStep* PreviewModel::stepFor(int row) const {
 }
 
 QString PreviewModel::newText(int row) const {
-    if (random_.active) {
-        return row < selection_.count() ? random_.text : QString();
-    }
     const PlanStep* step = stepFor(row);
     if (step == nullptr) {
-        return {};
+        // Also for a random batch stopped by its settings: the header says why.
+        return random_.active && row < selection_.count() ? random_.text : QString();
+    }
+    if (random_.active && step->cls == StepClass::Ok) {
+        return random_.text;
     }
     if (plan_->isDates()) {
         if (step->cls != StepClass::Ok) {
             return stepClassText(step->cls);
         }
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(step->newTime).toLocalTime();
-        return locale_.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-               locale_.toString(local.time(), QLocale::LongFormat);
+        return locale_.localDateTime(step->newTime);
     }
-    return namePart(step->newPath);
+    const QString name = namePart(step->newPath);
+    return name.isEmpty() ? emptyNameMark() : name;
+}
+
+QString PreviewModel::reason(int row) const {
+    const PlanStep* step = stepFor(row);
+    if (step == nullptr) {
+        return {};
+    }
+    const bool problem = isProblem(step->cls, resolveChains_);
+    if (step->cls == StepClass::TargetFreedBySelection && !problem) {
+        return QStringLiteral("Ziel wird durch diese Auswahl frei: Kette wird aufgel\u00f6st");
+    }
+    if (problem || step->cls == StepClass::BecomesHidden) {
+        return stepReason(*plan_, row);
+    }
+    return {};
 }
 
 QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= selection_.count()) {
         return {};
+    }
+    if (role == Qt::AccessibleDescriptionRole) {
+        // On both cells: a screen reader reads the row from the one that
+        // has the focus, which is mostly the first.
+        const QString why = reason(index.row());
+        return why.isEmpty() ? QVariant() : QVariant(why);
     }
     if (index.column() == 0) {
         return role == Qt::DisplayRole ? QVariant(selection_.at(index.row())) : QVariant();
@@ -80,28 +104,19 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return newText(index.row());
-        case Qt::ForegroundRole:
         case Qt::ToolTipRole: {
-            const PlanStep* step = random_.active ? nullptr : stepFor(index.row());
+            const QString why = reason(index.row());
+            return why.isEmpty() ? QVariant() : QVariant(why);
+        }
+        case Qt::ForegroundRole: {
+            const PlanStep* step = stepFor(index.row());
             if (step == nullptr) {
                 return {};
             }
-            const bool problem = isProblem(step->cls, resolveChains_);
-            const bool quiet = step->cls == StepClass::Unchanged || step->cls == StepClass::Passed;
-            if (role == Qt::ToolTipRole) {
-                if (step->cls == StepClass::TargetFreedBySelection && !problem) {
-                    return QStringLiteral(
-                        "Ziel wird durch diese Auswahl frei: Kette wird "
-                        "aufgel\u00f6st");
-                }
-                return problem || step->cls == StepClass::BecomesHidden
-                           ? QVariant(stepReason(*plan_, index.row()))
-                           : QVariant();
-            }
-            if (problem) {
+            if (isProblem(step->cls, resolveChains_)) {
                 return QBrush(QColor(200, 0, 0));
             }
-            if (quiet) {
+            if (step->cls == StepClass::Unchanged || step->cls == StepClass::Passed) {
                 return QBrush(QColor(128, 128, 128));
             }
             return {};
@@ -117,6 +132,10 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (section == 0) {
         return QStringLiteral("Eintrag");
+    }
+    if (pending_) {
+        return (pendingDates_ ? QStringLiteral("Neues Datum") : QStringLiteral("Neuer Name")) +
+               QStringLiteral(" (wird berechnet \u2026)");
     }
     if (plan_ && plan_->run == BatchPlan::Run::Stop) {
         return plan_->stopMessage;
@@ -136,11 +155,21 @@ void PreviewModel::setPlan(std::shared_ptr<const BatchPlan> plan, bool resolveCh
     plan_ = std::move(plan);
     resolveChains_ = resolveChains;
     random_ = std::move(random);
-    problems_ = plan_ && !random_.active ? plan_->problems(resolveChains) : 0;
+    pending_ = false;
+    problems_ = plan_ ? plan_->problems(resolveChains) : 0;
     Q_EMIT headerDataChanged(Qt::Horizontal, 1, 1);
     if (selection_.count() > 0) {
-        Q_EMIT dataChanged(index(0, 1), index(selection_.count() - 1, 1));
+        Q_EMIT dataChanged(index(0, 0), index(selection_.count() - 1, 1));
     }
+}
+
+void PreviewModel::setPending(bool pending, bool dates) {
+    if (pending == pending_ && dates == pendingDates_) {
+        return;
+    }
+    pending_ = pending;
+    pendingDates_ = dates;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 1, 1);
 }
 
 }  // namespace nw

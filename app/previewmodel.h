@@ -5,25 +5,31 @@
 // to the row's entry, so a plan computed for an older selection never shows
 // against a newer one.
 #include "batch/plan.h"
+#include "platform/localeformats.h"
 #include "selection/selectionlist.h"
 
 #include <QAbstractTableModel>
-#include <QLocale>
 #include <memory>
 
 namespace nw {
 
-// A random batch draws its values when it runs: the column says so instead
-// of showing draws the run would not repeat.
+// A random batch is drawn with its plan, and the run takes those draws; the
+// column does not show them, only that they are random. What stands in an
+// entry's way is shown as for any plan: a folder or a read-only file under
+// random dates, a name that comes out empty, hidden or taken.
 struct RandomPreview {
     bool active = false;
-    QString text;  // what every row shows
+    QString text;  // what a row the plan finds fine shows
 };
+
+// What the column shows in place of a new name that is empty: never a blank
+// cell, which would read as "nothing to show".
+QString emptyNameMark();
 
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    PreviewModel(SelectionList& selection, const QLocale& locale, QObject* parent = nullptr);
+    PreviewModel(SelectionList& selection, const LocaleFormats& locale, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,20 +39,29 @@ class PreviewModel : public QAbstractTableModel {
     void setPlan(std::shared_ptr<const BatchPlan> plan, bool resolveChains,
                  RandomPreview random = RandomPreview());
     const BatchPlan* plan() const { return plan_.get(); }
+    // While a newer plan is on its way the header says so; the next setPlan
+    // ends it. dates: the plan coming is one of dates.
+    void setPending(bool pending, bool dates = false);
+    bool pending() const { return pending_; }
     // Problems of the shown plan.
     int problems() const { return problems_; }
 
     // The texts of the second column of one row, for tests and tooltips.
     QString newText(int row) const;
+    // Why the row is marked (red, or the grey of a warning); empty when it
+    // is not. Also the row's accessible description.
+    QString reason(int row) const;
 
   private:
     const PlanStep* stepFor(int row) const;
     SelectionList& selection_;
-    QLocale locale_;
+    LocaleFormats locale_;
     std::shared_ptr<const BatchPlan> plan_;
     bool resolveChains_ = false;
     RandomPreview random_;
     int problems_ = 0;
+    bool pending_ = false;
+    bool pendingDates_ = false;
 };
 
 }  // namespace nw

@@ -55,6 +55,8 @@ void TForm1::FormCreate() {
 
 void TForm1::ApplicationActivate() {
     rereadFileList();
+    // The disk may have changed meanwhile: the column must not show an older state.
+    replanNow();
 }
 
 void TForm1::rereadFileList() {

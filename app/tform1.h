@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QGroupBox>
@@ -37,6 +38,19 @@
 #include <stop_token>
 
 namespace nw {
+
+// A plan made for the preview column, with what it was made from.
+struct ComputedPlan {
+    BatchPlan plan;
+    PlanRequest request;  // as it was before the plan drew from its generator
+    bool resolveChains = false;
+    RandomPreview random;
+    // The generator after the plan's draws: where the program's generator
+    // stands once the plan has run.
+    Random randomAfter;
+    // The folders of the entries, to be watched for changes (a few at most).
+    QStringList folders;
+};
 
 struct Services {
     FileSystem* fs = nullptr;
@@ -111,7 +125,6 @@ class TForm1 : public QMainWindow {
     // At start: a batch the program never finished is offered for undo.
     void offerUnfinishedUndo();
     bool resolveChains() const;
-    PlanOptions renamePlanOptions() const;
     qint64 FoundFileCount = 0;
 
     SelectionList& selection() { return *selection_; }
@@ -119,6 +132,8 @@ class TForm1 : public QMainWindow {
     // Computes the preview column for the present settings at once (the
     // window does so about 150 ms after the last change) and waits for it.
     void updatePreview();
+    // The folders watched for changes that call for a new plan.
+    QStringList watchedFolders() const { return folderWatcher_->directories(); }
     FileList& fileList() { return *fileList_; }
     Random& random() { return random_; }
 
@@ -218,7 +233,22 @@ class TForm1 : public QMainWindow {
     void updateUndoAction();
     // Runs a batch plan: journaled where a journal is kept, chains resolved
     // as the option says. False when it stopped (the message is shown).
-    bool runPlan(BatchPlan plan, BatchReporter& reporter);
+    bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
+    // The plan of this kind for the present settings, as the column shows
+    // it: a plan still on its way is waited for, the window painting.
+    std::shared_ptr<const BatchPlan> planForRun(BatchKind kind);
+    // Everything a plan of this kind needs, read from the controls.
+    PlanRequest planRequest(BatchKind kind) const;
+    // The kind of plan the present tab and settings give (none: no plan),
+    // and what the column shows for a random one.
+    std::optional<BatchKind> previewKind(RandomPreview& random) const;
+    // Waits for the plan of the present settings.
+    void settlePreview();
+    void showPlan(quint64 generation, ComputedPlan computed);
+    // A new plan now: the window came back, or a watched folder changed.
+    void replanNow();
+    void watchFolders(const QStringList& folders);
+    void markPending();
     void schedulePreview();
     // A batch or an undo reads and changes the disk: no preview meanwhile.
     void pausePreview();
@@ -228,9 +258,19 @@ class TForm1 : public QMainWindow {
     QStandardItemModel* treeModel_ = nullptr;
     PreviewModel* preview_ = nullptr;
     QTimer* previewTimer_ = nullptr;
-    QFutureWatcher<BatchPlan>* previewWatcher_ = nullptr;
+    QFutureWatcher<ComputedPlan>* previewWatcher_ = nullptr;
     std::stop_source previewStop_;
     quint64 previewGeneration_ = 0;
+    // The plan the column shows and what it was made from.
+    struct ShownPlan {
+        std::shared_ptr<const BatchPlan> plan;
+        PlanRequest request;
+        bool resolveChains = false;
+        Random randomAfter;
+    } shown_;
+    QFileSystemWatcher* folderWatcher_ = nullptr;
+    QTimer* folderTimer_ = nullptr;  // gathers a burst of changes into one new plan
+    bool settling_ = false;
     bool programSelecting_ = false;
 
     Services services_;

@@ -107,18 +107,12 @@ bool TForm1::finishBatch(const BatchResult& result) {
     return true;
 }
 
-// A rename plan is classified for the run the window's option makes.
-PlanOptions TForm1::renamePlanOptions() const {
-    PlanOptions options;
-    options.resolveChains = resolveChains();
-    return options;
-}
-
+// Every batch runs the plan the column shows, waiting for it when it is
+// still on its way; the run checks each entry against the disk as it goes.
 bool TForm1::RenameNumeric() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::Numeric);
     Reporter reporter(*this);
-    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    return runPlan(planNumeric(*services_.fs, selectionEntries(), settings, renamePlanOptions()),
-                   reporter);
+    return runPlan(*plan, reporter);
 }
 
 QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
@@ -128,20 +122,17 @@ QDateTime TForm1::pickerValue(const QDateEdit* picker) const {
     return QDateTime(picker->date(), time);
 }
 
-// The preview has shown the classes; the run looks at each entry just
-// before it changes it.
 bool TForm1::ApplyFixedDate() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::FixedDate);
     Reporter reporter(*this);
-    return runPlan(planFixedDate(*services_.fs, selectionEntries(), DateTimePicker1->date(),
-                                 PlanOptions::forRun()),
-                   reporter);
+    return runPlan(*plan, reporter);
 }
 
+// The dates were drawn with the plan, from the program's generator.
 bool TForm1::ApplyRandomDates() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::RandomDates);
     Reporter reporter(*this);
-    return runPlan(planRandomDates(*services_.fs, selectionEntries(), pickerValue(DateTimePicker2),
-                                   pickerValue(DateTimePicker3), random_, PlanOptions::forRun()),
-                   reporter);
+    return runPlan(*plan, reporter);
 }
 
 void TForm1::radiobutton2Click() {
@@ -176,25 +167,21 @@ ModificationSettings TForm1::modificationSettings() const {
     return {modifikation->currentText(), modausdr1->text(), modausdr2->text()};
 }
 
+// Random names were drawn with the plan, the generator seeded from the time
+// of day when the plan was made.
 bool TForm1::ApplyNameModification() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::Modification);
     Reporter reporter(*this);
-    // Random names reseed the generator from the time of day when they start.
-    const quint32 seed = millisecondsSinceMidnightUtc(services_.clock->now());
-    return runPlan(
-        planNameModification(*services_.fs, selectionEntries(), modificationSettings(), random_,
-                             seed, LocaleFormats(services_.locale), renamePlanOptions()),
-        reporter);
+    return runPlan(*plan, reporter);
 }
 
 bool TForm1::RenameAlphabetic() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::Alphabetic);
     Reporter reporter(*this);
-    const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
-    BatchPlan plan =
-        planAlphabetic(*services_.fs, selectionEntries(), settings, renamePlanOptions());
     // The example field holds the counter after the last entry, so a second
     // run continues the sequence.
-    beispiel->setText(plan.exampleAfter);
-    return runPlan(std::move(plan), reporter);
+    beispiel->setText(plan->exampleAfter);
+    return runPlan(*plan, reporter);
 }
 
 }  // namespace nw

@@ -51,17 +51,29 @@ void TForm1::updateUndoAction() {
                                                 services_.journal->nextUndo().has_value());
 }
 
-bool TForm1::runPlan(BatchPlan plan, BatchReporter& reporter) {
+bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
+    // The run looks at each entry of a date plan again just before it sets
+    // its time (on a second thread, the journal taking the plan part by
+    // part): an entry that became a folder, read-only or missing since the
+    // column showed it is skipped. The times stay those of the plan.
+    std::optional<BatchPlan> looked;
+    if (plan.isDates() && !plan.looksInRun) {
+        looked = plan;
+        looked->looksInRun = true;
+    }
     BatchResult result;
     if (services_.journal != nullptr) {
-        result = runJournaled(*services_.fs, std::move(plan), reporter, *services_.journal,
-                              resolveChains());
+        result = looked ? runJournaled(*services_.fs, std::move(*looked), reporter,
+                                       *services_.journal, resolveChains())
+                        : runJournaled(*services_.fs, plan, reporter, *services_.journal,
+                                       resolveChains());
         services_.journal->prune();
         updateUndoAction();
     } else {
         ExecuteOptions options;
         options.resolveChains = resolveChains();
-        result = executePlan(*services_.fs, std::move(plan), reporter, options);
+        result = looked ? executePlan(*services_.fs, std::move(*looked), reporter, options)
+                        : executePlan(*services_.fs, plan, reporter, options);
     }
     if (result.journalRefused) {
         // Refused before anything changed: a status, not an error box.

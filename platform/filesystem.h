@@ -227,6 +227,13 @@ class FileSystem {
         return 0;
     }
     static constexpr qsizetype kMaxPathBytes = 4095;
+
+    // The host path of a directory, for watching it for changes made by
+    // others; nullopt where it has none (a file system kept in memory).
+    virtual std::optional<QString> hostDirectory(const QString& dir) const {
+        (void)dir;
+        return std::nullopt;
+    }
 };
 
 // Checks shared by every implementation before a rename touches anything:

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <time.h>
 
 namespace nw {
 
@@ -149,6 +150,27 @@ QString LocaleFormats::longTime(const QTime& time) const {
         withoutZone += c;
     }
     return locale_.toString(time, withoutZone.trimmed());
+}
+
+QString LocaleFormats::localDateTime(qint64 msecsSinceEpochUtc) const {
+    // Whole seconds toward the past, so a time before 1970 keeps its second.
+    qint64 seconds = msecsSinceEpochUtc / 1000;
+    qint64 msecs = msecsSinceEpochUtc % 1000;
+    if (msecs < 0) {
+        --seconds;
+        msecs += 1000;
+    }
+    const time_t at = static_cast<time_t>(seconds);
+    struct tm fields {};
+    tzset();
+    if (localtime_r(&at, &fields) == nullptr)
+        return {};
+    const QDate date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+    const QTime time(fields.tm_hour, fields.tm_min, fields.tm_sec, int(msecs));
+    QString text = shortDate(date) + QStringLiteral(", ") + longTime(time);
+    if (fields.tm_zone != nullptr && fields.tm_zone[0] != '\0')
+        text += QLatin1Char(' ') + QString::fromLocal8Bit(fields.tm_zone);
+    return text;
 }
 
 QString LocaleFormats::toUpper(const QString& text) const {

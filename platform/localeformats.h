@@ -20,6 +20,10 @@ class LocaleFormats {
     const QString& shortDateFormat() const { return shortDateFormat_; }
     QString shortDate(const QDate& date) const;
     QString longTime(const QTime& time) const;
+    // An instant as local date and time in the two forms above, followed by
+    // the abbreviation of the zone in force at that instant ("CEST" in a
+    // German July), as the C library's local time gives it.
+    QString localDateTime(qint64 msecsSinceEpochUtc) const;
     QString toUpper(const QString& text) const;
     QString toLower(const QString& text) const;
 

@@ -548,8 +548,13 @@ class PosixEntryBatch : public EntryBatch {
 
     std::optional<EntryState> entryState(const QString& path) override {
         const char* name = nameIn(path);
-        if (!name)
-            return fs_.entryState(path);
+        if (!name) {
+            // As below: only a regular file keeps its identity here.
+            std::optional<EntryState> state = fs_.entryState(path);
+            if (state && !(state->attributes & AttrArchive))
+                state->id = 0;
+            return state;
+        }
         struct stat st;
         if (fstatat(dirFd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
@@ -725,6 +730,13 @@ std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
 qsizetype PosixFileSystem::pathBytes(const QString& path) const {
     const std::optional<QByteArray> host = table_.toHost(path);
     return host ? host->size() : 0;
+}
+
+std::optional<QString> PosixFileSystem::hostDirectory(const QString& dir) const {
+    const std::optional<QByteArray> host = table_.toHost(dir);
+    if (!host)
+        return std::nullopt;
+    return QFile::decodeName(*host);
 }
 
 }  // namespace nw

@@ -67,6 +67,7 @@ class PosixFileSystem : public FileSystem {
     // Keeps one folder open at a time, for the run it is made for.
     std::unique_ptr<EntryBatch> entryBatch() override;
     qsizetype pathBytes(const QString& path) const override;
+    std::optional<QString> hostDirectory(const QString& dir) const override;
 
   private:
     DriveTable table_;

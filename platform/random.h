@@ -11,6 +11,8 @@ class Random {
     void setSeed(std::uint32_t seed);
     // Uniform in [0, n); 0 when n is 0.
     std::uint32_t draw(std::uint32_t n);
+    // Equal generators give equal draws from here on.
+    friend bool operator==(const Random&, const Random&) = default;
 
   private:
     std::uint64_t state_ = 0;

@@ -1,6 +1,7 @@
 #include "batch/dates.h"
 
 #include "common/recordingreporter.h"
+#include "common/scopedzone.h"
 #include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
 
@@ -20,31 +21,7 @@ namespace {
 
 using test::RecordingReporter;
 
-// Puts the process into a time zone for the life of the object. Both the C
-// library and QDateTime's local time read TZ again after tzset().
-class ScopedZone {
-  public:
-    explicit ScopedZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            previous_ = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-  private:
-    std::optional<std::string> previous_;
-};
+using test::ScopedZone;
 
 qint64 utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();

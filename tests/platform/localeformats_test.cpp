@@ -1,6 +1,9 @@
 #include "platform/localeformats.h"
 
+#include "common/scopedzone.h"
+
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,6 +57,31 @@ TEST(LocaleFormats, ShortDatesCarryTheWholeYear) {
             << formats.shortDateFormat().toStdString();
         const QDate date(1995, 5, 17);
         EXPECT_EQ(locale.toDate(formats.shortDate(date), formats.shortDateFormat()), date);
+    }
+}
+
+// The zone named is the one in force at the instant itself, not today's,
+// and the date has the same four-digit form as everywhere else.
+TEST(LocaleFormats, LocalDateTimeNamesTheZoneOfItsOwnDay) {
+    const test::ScopedZone berlin("Europe/Berlin");
+    const LocaleFormats german(QLocale(QLocale::German, QLocale::Germany));
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();
+    };
+    const struct {
+        qint64 instant;
+        QString text;
+    } cases[] = {
+        {utc(2020, 6, 30, 22, 0, 0, 0), u"01.07.2020, 00:00:00 CEST"_s},
+        {utc(2020, 1, 14, 23, 0, 0, 0), u"15.01.2020, 00:00:00 CET"_s},
+        // The last second before the clocks went forward, then the first after.
+        {utc(2021, 3, 28, 0, 59, 59, 0), u"28.03.2021, 01:59:59 CET"_s},
+        {utc(2021, 3, 28, 1, 0, 0, 0), u"28.03.2021, 03:00:00 CEST"_s},
+        // Before 1970: the second is cut toward the past, not toward zero.
+        {utc(1969, 12, 31, 23, 59, 59, 500), u"01.01.1970, 00:59:59 CET"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(german.localDateTime(c.instant), c.text) << c.instant;
     }
 }
 

@@ -211,6 +211,27 @@ QByteArray parentOf(const QByteArray& hostPath) {
     return hostPath.left(hostPath.lastIndexOf('/') + 1);
 }
 
+// Whether the folder-renaming of the file system on device is known to lose
+// what the folder holds: fusefat's rename of a folder leaves it empty (its
+// entries and their data are gone). Read from the mount table each time:
+// only folders on file systems without the no-replace flag get here.
+bool losesFolderContents(dev_t device) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // "id parent major:minor root mountpoint options... - type source options"
+    const QByteArray wanted =
+        QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = line.indexOf(" - ");
+        if (fields.size() > 2 && fields[2] == wanted && dash >= 0 &&
+            line.mid(dash + 3).startsWith("fuse.fusefat "))
+            return true;
+    }
+    return false;
+}
+
 // What the claim showed when it was made.
 struct Claim {
     dev_t device = 0;
@@ -235,14 +256,11 @@ bool stillClaimed(HostCalls& calls, const char* path, const Claim& claim) {
 }
 
 // Takes back a claim, and only the claim: whatever another program put in
-// its place stays.
-void dropClaim(HostCalls& calls, const char* path, const Claim& claim) {
+// its place stays. True when the claim is gone.
+bool dropClaim(HostCalls& calls, const char* path, const Claim& claim) {
     if (!stillClaimed(calls, path, claim))
-        return;
-    if (S_ISDIR(claim.mode))
-        calls.removeDirectory(path);
-    else
-        calls.removeFile(path);
+        return false;
+    return (S_ISDIR(claim.mode) ? calls.removeDirectory(path) : calls.removeFile(path)) == 0;
 }
 
 // Claims the name `to` with an entry nobody else can create again (mkdir, an
@@ -288,6 +306,8 @@ RenameResult renameWithoutNoReplace(HostCalls& calls, const char* from, const ch
     if (calls.lookUp(from, st) != 0)
         return RenameResult::Failed;
     const bool directory = S_ISDIR(st.st_mode);
+    if (directory && losesFolderContents(st.st_dev))
+        return RenameResult::Failed;
     if (!directory) {
         if (calls.hardLink(from, to) == 0) {
             if (calls.removeFile(from) == 0)
@@ -306,7 +326,20 @@ RenameResult renameWithoutNoReplace(HostCalls& calls, const char* from, const ch
         return RenameResult::TargetExists;  // another program's entry holds the name now
     if (calls.renameReplacing(from, to) == 0)
         return RenameResult::Done;
-    dropClaim(calls, to, claim);
+    const int refused = errno;
+    if (!dropClaim(calls, to, claim))
+        return RenameResult::Failed;
+    // Some file systems never rename a folder over another one, not even an
+    // empty one (FAT through fusefat), so the claim is of no use there. The
+    // kernel lets a folder replace nothing but a folder, and the file system
+    // has just refused that: with the claim gone, a plain rename replaces
+    // nothing.
+    if (directory && (refused == EPERM || refused == EEXIST)) {
+        if (calls.renameReplacing(from, to) == 0)
+            return RenameResult::Done;
+        struct stat there;
+        return calls.lookUp(to, there) == 0 ? RenameResult::TargetExists : RenameResult::Failed;
+    }
     return RenameResult::Failed;
 }
 

@@ -647,6 +647,7 @@ class LacksNoReplace : public HostCalls {
     bool hardLinks = true;
     bool fixedModes = false;
     bool refuseRenames = false;
+    bool refuseFolderOverFolder = false;  // as fusefat does, even over an empty one
     bool foldCase = false;
     bool numbersPerSpelling = false;
     // Runs once the claim has been made and its identity taken, before the
@@ -663,6 +664,11 @@ class LacksNoReplace : public HostCalls {
     int renameReplacing(const char* from, const char* to) override {
         if (refuseRenames) {
             errno = EACCES;
+            return -1;
+        }
+        struct stat st;
+        if (refuseFolderOverFolder && lookUp(to, st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EPERM;
             return -1;
         }
         if (!foldCase)
@@ -921,6 +927,26 @@ TEST_F(FallbackRenameTest, NoClaimOutlivesAFailedRename) {
         EXPECT_TRUE(exists("dir"));
         EXPECT_EQ(list(u"D:"_s).size(), 2u);
     }
+}
+
+// Where a folder is never renamed over another folder, not even the empty
+// claim, the claim is taken back and the folder renamed into the free name;
+// a taken name stays refused.
+TEST_F(FallbackRenameTest, FoldersMoveWhereNoFolderReplacesAnother) {
+    calls->refuseFolderOverFolder = true;
+    calls->fixedModes = true;
+    makeDir("d1");
+    makeFile("d1/inside", "I");
+    makeDir("d2");
+    makeFile("f.txt", "F");
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\d2"_s), RenameResult::TargetExists);
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\f.txt"_s), RenameResult::TargetExists);
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\Ordner"_s), RenameResult::Done);
+    EXPECT_EQ(content("Ordner/inside"), "I");
+    EXPECT_EQ(content("f.txt"), "F");
+    EXPECT_FALSE(exists("d1"));
+    EXPECT_TRUE(exists("d2"));
+    EXPECT_EQ(list(u"D:"_s).size(), 3u);
 }
 
 // With fixed bits, what another program puts in place of the claim is told

@@ -332,10 +332,16 @@ class Executor {
         const PlanStep& first = plan_.steps[chain[0]];
         const QString dir = directoryPart(first.oldPath);
         QString temp;
-        for (int attempt = 0; attempt < 16 && temp.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
             const QString candidate = dir + chainTempName(tempCounter++);
-            if (fs_.rename(first.oldPath, candidate))
+            const RenameResult moved = fs_.renameEntry(first.oldPath, candidate);
+            if (moved == RenameResult::Done) {
                 temp = candidate;
+                break;
+            }
+            // Another name helps only where this one is taken.
+            if (moved != RenameResult::TargetExists)
+                break;
         }
         const int n = static_cast<int>(chain.size());
         std::vector<char> ok(n, 0);

@@ -178,6 +178,12 @@ class EntryBatch {
     virtual std::unique_ptr<EntryBatch> forAnotherThread() { return nullptr; }
 };
 
+enum class RenameResult {
+    Done,
+    TargetExists,  // newPath names another entry; nothing changed
+    Failed,        // anything else; nothing changed
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -194,7 +200,13 @@ class FileSystem {
     // replaced), when oldPath is gone, when the new name is not allowed or
     // would leave the directory, or when access is refused. An unchanged path
     // renames nothing but succeeds only while the entry exists.
-    virtual bool rename(const QString& oldPath, const QString& newPath) = 0;
+    bool rename(const QString& oldPath, const QString& newPath) {
+        return renameEntry(oldPath, newPath) == RenameResult::Done;
+    }
+    // The same rename, telling why it failed: TargetExists only when newPath
+    // names another entry, so a caller looking for a free name knows whether
+    // another name can help.
+    virtual RenameResult renameEntry(const QString& oldPath, const QString& newPath) = 0;
 
     // Sets the last-write time (milliseconds since 1970-01-01 UTC) of an
     // existing writable regular file and leaves its access time alone.

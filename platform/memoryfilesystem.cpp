@@ -165,18 +165,21 @@ std::unique_ptr<DirectoryReader> MemoryFileSystem::openDirectory(const QString& 
     return std::make_unique<MemoryDirectoryReader>(std::move(entries), node.id, node.pseudo);
 }
 
-bool MemoryFileSystem::rename(const QString& oldPath, const QString& newPath) {
+RenameResult MemoryFileSystem::renameEntry(const QString& oldPath, const QString& newPath) {
     if (oldPath == newPath)
-        return !namePart(oldPath).isEmpty() && exists(oldPath);
+        return !namePart(oldPath).isEmpty() && exists(oldPath) ? RenameResult::Done
+                                                               : RenameResult::Failed;
     ++renameCalls_;
     if (!renameStaysInDirectory(oldPath, newPath))
-        return false;
+        return RenameResult::Failed;
     const QString from = normalise(oldPath);
     const QString to = normalise(newPath);
     const QString parent = parentKey(from);
     auto parentNode = nodes_.find(parent);
-    if (parent.isEmpty() || parentNode == nodes_.end() || !nodes_.count(from) || nodes_.count(to))
-        return false;
+    if (parent.isEmpty() || parentNode == nodes_.end() || !nodes_.count(from))
+        return RenameResult::Failed;
+    if (nodes_.count(to))
+        return RenameResult::TargetExists;
 
     // Re-key the node and everything below it.
     auto node = nodes_.extract(from);
@@ -192,7 +195,7 @@ bool MemoryFileSystem::rename(const QString& oldPath, const QString& newPath) {
 
     auto& children = parentNode->second.children;
     std::replace(children.begin(), children.end(), namePart(from), namePart(to));
-    return true;
+    return RenameResult::Done;
 }
 
 bool MemoryFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) {

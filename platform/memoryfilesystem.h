@@ -36,7 +36,7 @@ class MemoryFileSystem : public FileSystem {
     std::vector<Drive> drives() const override;
     std::unique_ptr<DirectoryReader> openDirectory(const QString& dir,
                                                    EntryDetail detail = EntryDetail::Full) override;
-    bool rename(const QString& oldPath, const QString& newPath) override;
+    RenameResult renameEntry(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override { return startDirectory_; }
     void setStartDirectory(const QString& dir) { startDirectory_ = dir; }

@@ -2,6 +2,7 @@
 #include "platform/drivetable.h"
 #include "platform/filesystem.h"
 
+#include <sys/stat.h>
 #include <ctime>
 #include <memory>
 
@@ -18,6 +19,12 @@ class HostCalls {
     virtual int renameNoReplace(const char* from, const char* to);
     // Plain rename, which replaces an empty directory or a file at `to`.
     virtual int renameReplacing(const char* from, const char* to);
+    // lstat and fstat.
+    virtual int lookUp(const char* path, struct stat& st);
+    virtual int describeOpen(int fd, struct stat& st);
+    // unlink and rmdir.
+    virtual int removeFile(const char* path);
+    virtual int removeDirectory(const char* path);
     virtual int hardLink(const char* from, const char* to);
     // mkdir with the given mode.
     virtual int makeDirectory(const char* path, unsigned mode);
@@ -49,7 +56,7 @@ class PosixFileSystem : public FileSystem {
     // unreported type are looked up.
     std::unique_ptr<DirectoryReader> openDirectory(const QString& dir,
                                                    EntryDetail detail = EntryDetail::Full) override;
-    bool rename(const QString& oldPath, const QString& newPath) override;
+    RenameResult renameEntry(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
     QString startDirectory() const override;
     // Makes hostDir (an absolute host path) the start directory in place of

@@ -6,7 +6,9 @@ packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libgtest-dev l
           # the icon drawn at build time, the Debian package and its checks
           librsvg2-bin dpkg-dev desktop-file-utils appstream
           # the desktop tests: keys, and the accessibility bus a screen reader reads
-          xdotool x11-utils python3-pyatspi at-spi2-core dbus-daemon dbus-bin)
+          xdotool x11-utils python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+          # renames on FAT, exFAT and NTFS images mounted through FUSE
+          fuse3 dosfstools fusefat exfatprogs exfat-fuse ntfs-3g)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

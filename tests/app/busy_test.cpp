@@ -23,10 +23,10 @@ class SlowFileSystem : public MemoryFileSystem {
             QThread::usleep(delayUs);
         return MemoryFileSystem::openDirectory(dir, detail);
     }
-    bool rename(const QString& oldPath, const QString& newPath) override {
+    RenameResult renameEntry(const QString& oldPath, const QString& newPath) override {
         if (delayUs != 0)
             QThread::usleep(delayUs);
-        return MemoryFileSystem::rename(oldPath, newPath);
+        return MemoryFileSystem::renameEntry(oldPath, newPath);
     }
     unsigned long delayUs = 0;
 };

@@ -29,11 +29,11 @@ class HookFs : public FileSystem {
                                                    EntryDetail detail) override {
         return inner_.openDirectory(dir, detail);
     }
-    bool rename(const QString& from, const QString& to) override {
-        const bool ok = inner_.rename(from, to);
+    RenameResult renameEntry(const QString& from, const QString& to) override {
+        const RenameResult result = inner_.renameEntry(from, to);
         if (afterRename)
-            afterRename(from, to, ok);
-        return ok;
+            afterRename(from, to, result == RenameResult::Done);
+        return result;
     }
     bool setLastWriteTime(const QString& path, qint64 msecs) override {
         return inner_.setLastWriteTime(path, msecs);
@@ -204,10 +204,10 @@ TEST_P(Chains, FailedStepInACycleBacksOut) {
     class Refusing : public HookFs {
       public:
         using HookFs::HookFs;
-        bool rename(const QString& from, const QString& to) override {
+        RenameResult renameEntry(const QString& from, const QString& to) override {
             if (from.endsWith(u"\\b") && to.endsWith(u"\\c"))
-                return false;
-            return HookFs::rename(from, to);
+                return RenameResult::Failed;
+            return HookFs::renameEntry(from, to);
         }
     } refusing(w.fs());
     RecordingReporter reporter;

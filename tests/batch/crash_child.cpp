@@ -18,10 +18,10 @@ class KillingFs : public nw::PosixFileSystem {
   public:
     KillingFs(nw::DriveTable table, int killAfter)
         : PosixFileSystem(std::move(table)), left_(killAfter) {}
-    bool rename(const QString& from, const QString& to) override {
+    nw::RenameResult renameEntry(const QString& from, const QString& to) override {
         if (left_-- == 0)
             std::raise(SIGKILL);
-        return PosixFileSystem::rename(from, to);
+        return PosixFileSystem::renameEntry(from, to);
     }
 
   private:

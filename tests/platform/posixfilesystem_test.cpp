@@ -636,32 +636,146 @@ TEST_F(PosixFileSystemTest, AnEntryBatchChangesTimesAsTheSingleCallDoes) {
 }
 
 // A file system that lacks RENAME_NOREPLACE (and, if asked, hard links), on
-// which another program can act between two calls of the rename.
+// which another program can act between two calls of the rename. Asked, it
+// also shows fixed permission bits whatever an entry is made with (FAT and
+// exFAT through FUSE), refuses plain renames, or folds letter case: a name
+// then finds the entry of any spelling, as on FAT or NTFS with ignore_case,
+// and, with numbersPerSpelling, a spelling other than the entry's own gets
+// another inode number (a FUSE layer that numbers the names it is asked for).
 class LacksNoReplace : public HostCalls {
   public:
     bool hardLinks = true;
-    std::function<void(const char* claimed)> inTheGap;  // runs right after the claim
-    int renameNoReplace(const char*, const char*) override {
-        errno = EINVAL;
+    bool fixedModes = false;
+    bool refuseRenames = false;
+    bool refuseFolderOverFolder = false;  // as fusefat does, even over an empty one
+    bool foldCase = false;
+    bool numbersPerSpelling = false;
+    // Runs once the claim has been made and its identity taken, before the
+    // rename looks at it again.
+    std::function<void(const char* claimed)> inTheGap;
+    int claims = 0;
+
+    int renameNoReplace(const char*, const char* to) override {
+        // As the kernel does for such a file system: a target it finds is
+        // refused before the file system is asked.
+        errno = foldCase && !entryOf(to).isEmpty() ? EEXIST : EINVAL;
         return -1;
+    }
+    int renameReplacing(const char* from, const char* to) override {
+        if (refuseRenames) {
+            errno = EACCES;
+            return -1;
+        }
+        struct stat st;
+        if (refuseFolderOverFolder && lookUp(to, st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EPERM;
+            return -1;
+        }
+        if (!foldCase)
+            return HostCalls::renameReplacing(from, to);
+        const QByteArray source = entryOf(from), target = entryOf(to);
+        if (source.isEmpty()) {
+            errno = ENOENT;
+            return -1;
+        }
+        if (target.isEmpty() || target == source || target == to)
+            return HostCalls::renameReplacing(source.constData(), to);
+        // Replaces the entry of the other spelling, which takes the new one.
+        if (HostCalls::renameReplacing(source.constData(), target.constData()) != 0)
+            return -1;
+        return HostCalls::renameReplacing(target.constData(), to);
     }
     int hardLink(const char* from, const char* to) override {
-        if (hardLinks)
-            return HostCalls::hardLink(from, to);
-        errno = EPERM;
-        return -1;
+        if (!hardLinks) {
+            errno = EPERM;
+            return -1;
+        }
+        if (taken(to))
+            return -1;
+        return HostCalls::hardLink(entryOf(from).constData(), to);
     }
     int makeDirectory(const char* path, unsigned mode) override {
-        const int result = HostCalls::makeDirectory(path, mode);
-        if (result == 0 && inTheGap)
-            inTheGap(path);
+        if (taken(path))
+            return -1;
+        const int result = HostCalls::makeDirectory(path, fixedModes ? 0700 : mode);
+        if (result == 0) {
+            ++claims;
+            gapAt_ = path;
+            gapArmed_ = false;  // a folder's identity comes from the next look
+        }
         return result;
     }
     int createExclusive(const char* path, unsigned mode) override {
-        const int fd = HostCalls::createExclusive(path, mode);
-        if (fd >= 0 && inTheGap)
-            inTheGap(path);
+        if (taken(path))
+            return -1;
+        const int fd = HostCalls::createExclusive(path, fixedModes ? 0700 : mode);
+        if (fd >= 0) {
+            ++claims;
+            gapAt_ = path;
+            gapArmed_ = false;
+        }
         return fd;
+    }
+    int describeOpen(int fd, struct stat& st) override {
+        gapArmed_ = true;  // a file's identity comes from its descriptor
+        return HostCalls::describeOpen(fd, st);
+    }
+    int lookUp(const char* path, struct stat& st) override {
+        if (!gapAt_.isEmpty() && gapAt_ == path) {
+            if (gapArmed_) {
+                gapAt_.clear();
+                if (inTheGap)
+                    inTheGap(path);
+            } else {
+                gapArmed_ = true;
+            }
+        }
+        const QByteArray entry = foldCase ? entryOf(path) : QByteArray(path);
+        if (entry.isEmpty()) {
+            errno = ENOENT;
+            return -1;
+        }
+        const int result = HostCalls::lookUp(entry.constData(), st);
+        if (result == 0 && numbersPerSpelling && entry != path)
+            st.st_ino += 1'000'000 + qHash(QByteArray(path)) % 1'000'000;
+        return result;
+    }
+    int removeFile(const char* path) override {
+        return HostCalls::removeFile(foldCase ? entryOf(path).constData() : path);
+    }
+    int removeDirectory(const char* path) override {
+        return HostCalls::removeDirectory(foldCase ? entryOf(path).constData() : path);
+    }
+
+  private:
+    QByteArray gapAt_;
+    bool gapArmed_ = false;
+
+    // The host path of the entry a name finds: itself, or with foldCase the
+    // one name of its folder that differs in letter case alone; empty when
+    // there is none.
+    QByteArray entryOf(const char* path) const {
+        struct stat st;
+        if (::lstat(path, &st) == 0)
+            return path;
+        if (!foldCase)
+            return {};
+        const QByteArray full(path);
+        const qsizetype slash = full.lastIndexOf('/');
+        const QByteArray dir = full.left(slash), name = full.mid(slash + 1);
+        for (const QString& other : QDir(QFile::decodeName(dir))
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot)) {
+            if (QFile::encodeName(other).compare(name, Qt::CaseInsensitive) == 0)
+                return dir + '/' + QFile::encodeName(other);
+        }
+        return {};
+    }
+    bool taken(const char* path) {
+        if (entryOf(path).isEmpty())
+            return false;
+        errno = EEXIST;
+        return true;
     }
 };
 
@@ -760,6 +874,172 @@ TEST_F(FallbackRenameTest, WhatAnotherProgramPutsInTheGapSurvives) {
     EXPECT_TRUE(exists("leer"));
     EXPECT_EQ(content("dir/inside"), "I");
     EXPECT_EQ(gaps, 3);
+}
+
+// Where every entry shows the same permission bits, the claim is known by its
+// identity: renames go through, and a name that is taken is refused with
+// nothing left behind.
+TEST_F(FallbackRenameTest, ClaimsAreKnownByIdentityWhereModesAreFixed) {
+    calls->fixedModes = true;
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        calls->hardLinks = hardLinks;
+        const QByteArray w = hardLinks ? "links/" : "nolinks/";
+        const QString d = QString::fromLatin1(w).chopped(1).prepend(u"D:\\"_s) + u'\\';
+        makeDir(w.chopped(1));
+        makeFile(w + "a.txt", "A");
+        makeFile(w + "b.txt", "B");
+        makeDir(w + "d1");
+        makeFile(w + "d1/inside", "I");
+
+        EXPECT_EQ(fs->renameEntry(d + u"a.txt"_s, d + u"b.txt"_s), RenameResult::TargetExists);
+        EXPECT_EQ(fs->renameEntry(d + u"d1"_s, d + u"a.txt"_s), RenameResult::TargetExists);
+        EXPECT_EQ(fs->renameEntry(d + u"a.txt"_s, d + u"c.txt"_s), RenameResult::Done);
+        EXPECT_EQ(fs->renameEntry(d + u"d1"_s, d + u"Ordner"_s), RenameResult::Done);
+        EXPECT_EQ(content(w + "b.txt"), "B");
+        EXPECT_EQ(content(w + "c.txt"), "A");
+        EXPECT_EQ(content(w + "Ordner/inside"), "I");
+        QStringList names;
+        for (const DirEntry& e : list(d.chopped(1)))
+            names << e.name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{u"."_s, u".."_s, u"Ordner"_s, u"b.txt"_s, u"c.txt"_s}));
+    }
+    EXPECT_GE(calls->claims, 2);  // the claim path was taken
+}
+
+// A rename that fails after the claim was made takes the claim back, with
+// permission bits kept or fixed: no empty entry is left under the new name.
+TEST_F(FallbackRenameTest, NoClaimOutlivesAFailedRename) {
+    calls->hardLinks = false;
+    calls->refuseRenames = true;
+    makeFile("f.txt", "F");
+    makeDir("dir");
+    for (const bool fixedModes : {false, true}) {
+        SCOPED_TRACE(fixedModes ? "fixed bits" : "bits kept");
+        calls->fixedModes = fixedModes;
+        calls->claims = 0;
+        EXPECT_EQ(fs->renameEntry(u"D:\\f.txt"_s, u"D:\\g.txt"_s), RenameResult::Failed);
+        EXPECT_EQ(fs->renameEntry(u"D:\\dir"_s, u"D:\\neu"_s), RenameResult::Failed);
+        EXPECT_EQ(calls->claims, 2);
+        EXPECT_FALSE(exists("g.txt") || exists("neu"));
+        EXPECT_EQ(content("f.txt"), "F");
+        EXPECT_TRUE(exists("dir"));
+        EXPECT_EQ(list(u"D:"_s).size(), 2u);
+    }
+}
+
+// Where a folder is never renamed over another folder, not even the empty
+// claim, the claim is taken back and the folder renamed into the free name;
+// a taken name stays refused.
+TEST_F(FallbackRenameTest, FoldersMoveWhereNoFolderReplacesAnother) {
+    calls->refuseFolderOverFolder = true;
+    calls->fixedModes = true;
+    makeDir("d1");
+    makeFile("d1/inside", "I");
+    makeDir("d2");
+    makeFile("f.txt", "F");
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\d2"_s), RenameResult::TargetExists);
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\f.txt"_s), RenameResult::TargetExists);
+    EXPECT_EQ(fs->renameEntry(u"D:\\d1"_s, u"D:\\Ordner"_s), RenameResult::Done);
+    EXPECT_EQ(content("Ordner/inside"), "I");
+    EXPECT_EQ(content("f.txt"), "F");
+    EXPECT_FALSE(exists("d1"));
+    EXPECT_TRUE(exists("d2"));
+    EXPECT_EQ(list(u"D:"_s).size(), 3u);
+}
+
+// With fixed bits, what another program puts in place of the claim is told
+// apart by its identity or by what it holds, never renamed over and never
+// taken back.
+TEST_F(FallbackRenameTest, WhatTakesTheClaimsPlaceSurvivesWhereModesAreFixed) {
+    calls->hardLinks = false;
+    calls->fixedModes = true;
+    makeFile("f.txt", "F");
+    makeDir("dir");
+    makeFile("dir/inside", "I");
+    const struct {
+        const char* what;
+        QString from, to;
+        std::function<void(const char* claimed)> meanwhile;
+        const char* theirs;  // what they left at the new name: a file's text, or "<dir>"
+    } cases[] = {
+        {"writes into the claimed file", u"D:\\f.txt"_s, u"D:\\g.txt"_s,
+         [](const char* claimed) {
+             const int fd = ::open(claimed, O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, "T", 1), 1);
+             ::close(fd);
+         },
+         "T"},
+        {"puts an empty file of its own there", u"D:\\f.txt"_s, u"D:\\h.txt"_s,
+         [](const char* claimed) {
+             ASSERT_EQ(::rename(claimed, (QByteArray(claimed) + ".aside").constData()), 0);
+             const int fd = ::open(claimed, O_WRONLY | O_CREAT | O_EXCL, 0700);
+             ASSERT_GE(fd, 0);
+             ::close(fd);
+         },
+         ""},
+        {"puts an empty folder of its own there", u"D:\\dir"_s, u"D:\\leer"_s,
+         [](const char* claimed) {
+             ASSERT_EQ(::rename(claimed, (QByteArray(claimed) + ".aside").constData()), 0);
+             ASSERT_EQ(::mkdir(claimed, 0700), 0);
+         },
+         "<dir>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls->inTheGap = c.meanwhile;
+        EXPECT_EQ(fs->renameEntry(c.from, c.to), RenameResult::TargetExists);
+        const QByteArray to = c.to.mid(3).toLatin1();
+        struct stat st;
+        ASSERT_EQ(::lstat(host(to).constData(), &st), 0);
+        if (QByteArray(c.theirs) == "<dir>")
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        else
+            EXPECT_EQ(content(to), c.theirs);
+    }
+    EXPECT_EQ(content("f.txt"), "F");
+    EXPECT_EQ(content("dir/inside"), "I");
+}
+
+// A change of letter case alone on a file system that folds case and lacks
+// the flag: the new spelling finds the entry itself, also where it gets
+// another inode number. The rename goes through a temporary name, leaves
+// none behind, and never takes the name of another entry.
+TEST_F(FallbackRenameTest, ChangesLetterCaseAloneWhereCaseFolds) {
+    calls->foldCase = true;
+    calls->fixedModes = true;
+    int round = 0;
+    for (const bool numbersPerSpelling : {false, true}) {
+        for (const bool hardLinks : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "numbers per spelling " << numbersPerSpelling
+                                            << ", hard links " << hardLinks);
+            calls->numbersPerSpelling = numbersPerSpelling;
+            calls->hardLinks = hardLinks;
+            const QByteArray w = "r" + QByteArray::number(++round);
+            const QString d = u"D:\\"_s + QString::fromLatin1(w) + u'\\';
+            makeDir(w);
+            makeFile(w + "/a.txt", "A");
+            makeFile(w + "/b.txt", "B");
+            makeDir(w + "/ordner");
+            makeFile(w + "/ordner/inside", "I");
+
+            EXPECT_EQ(fs->renameEntry(d + u"a.txt"_s, d + u"A.TXT"_s), RenameResult::Done);
+            EXPECT_EQ(fs->renameEntry(d + u"ordner"_s, d + u"Ordner"_s), RenameResult::Done);
+            // Another entry's name in another spelling stays taken.
+            EXPECT_EQ(fs->renameEntry(d + u"A.TXT"_s, d + u"B.txt"_s), RenameResult::TargetExists);
+            EXPECT_EQ(fs->renameEntry(d + u"Ordner"_s, d + u"B.TXT"_s), RenameResult::TargetExists);
+            QStringList names;
+            for (const DirEntry& e : list(d.chopped(1)))
+                names << e.name;
+            names.sort();
+            EXPECT_EQ(names, (QStringList{u"."_s, u".."_s, u"A.TXT"_s, u"Ordner"_s, u"b.txt"_s}));
+            EXPECT_EQ(content(w + "/A.TXT"), "A");
+            EXPECT_EQ(content(w + "/b.txt"), "B");
+            EXPECT_EQ(content(w + "/Ordner/inside"), "I");
+        }
+    }
 }
 
 // A file system that keeps what fits its clock and range and reports success.

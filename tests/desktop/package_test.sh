@@ -75,20 +75,21 @@ grep -qx 'Exec=namwandel %f' "$share/applications/namwandel.desktop" || fail "Ex
 # folders.
 ! grep -q '^MimeType=' "$share/applications/namwandel.desktop" || fail "the menu entry claims a type"
 if command -v xdg-mime >/dev/null; then
+    mkdir -p "$work/empty"
     for manager in pcmanfm thunar org.gnome.Nautilus; do
-        others="$work/fm-$manager"
-        mkdir -p "$others/applications" "$work/empty"
+        # Installed beside it: in the same folder, the cache rebuilt as the
+        # package's trigger does.
+        entry="$share/applications/$manager.desktop"
         printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s %%U\nMimeType=inode/directory;\n' \
-            "$manager" "$manager" >"$others/applications/$manager.desktop"
-        update-desktop-database "$others/applications"
+            "$manager" "$manager" >"$entry"
         update-desktop-database "$share/applications"
         default=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
             -u GNOME_DESKTOP_SESSION_ID -u XDG_SESSION_DESKTOP \
             XDG_DATA_HOME="$work/empty" XDG_CONFIG_HOME="$work/empty" XDG_CONFIG_DIRS="$work/empty" \
-            XDG_DATA_DIRS="$share:$others" xdg-mime query default inode/directory)
+            XDG_DATA_DIRS="$share" xdg-mime query default inode/directory)
         [ "$default" = "$manager.desktop" ] ||
             fail "beside $manager the folder handler is '$default'"
-        rm -f "$share/applications/mimeinfo.cache"
+        rm -f "$entry" "$share/applications/mimeinfo.cache"
     done
 else
     fail "xdg-mime is not installed (scripts/install-deps.sh installs it)"

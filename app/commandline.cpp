@@ -162,6 +162,10 @@ QString displayUnreachableMessage() {
     return first + kVirtualDisplayHint;
 }
 
+QString windowSystemFailedMessage() {
+    return QStringLiteral("namwandel: Die grafische Oberfläche kann nicht gestartet werden:\n");
+}
+
 QString outputFailedMessage(const QString& reason) {
     return QStringLiteral("namwandel: Die Ausgabe konnte nicht geschrieben werden") +
            (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)) +

@@ -38,6 +38,10 @@ QString noDisplayMessage();
 // (DISPLAY or WAYLAND_DISPLAY names one that is not there).
 QString displayUnreachableMessage();
 
+// The first line for a start the window system refused for another reason
+// than a missing display.
+QString windowSystemFailedMessage();
+
 // The message for help or version text that could not be written; reason
 // is the system's word for why, or empty.
 QString outputFailedMessage(const QString& reason);

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +49,22 @@ int printResult(const QString& text) {
 QStringList startMessages;
 
 void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg) {
-        print(stderr, nw::displayUnreachableMessage());
-        std::_Exit(2);
-    }
     startMessages << qFormatLogMessage(type, context, message);
+    if (type != QtFatalMsg) {
+        return;
+    }
+    const bool displayMissing =
+        std::any_of(startMessages.cbegin(), startMessages.cend(), [](const QString& line) {
+            return line.contains(QLatin1String("connect to display")) ||
+                   line.contains(QLatin1String("wl_display"));
+        });
+    if (displayMissing) {
+        print(stderr, nw::displayUnreachableMessage());
+    } else {
+        // Some other reason: Qt's own words say which.
+        print(stderr, nw::windowSystemFailedMessage() + startMessages.join(u'\n') + u'\n');
+    }
+    std::_Exit(2);
 }
 
 }  // namespace

@@ -141,6 +141,16 @@ for display in none ":$unused"; do
     grep -qx '    xvfb-run -a namwandel' "$work/err.txt" || fail "display $display: $(cat "$work/err.txt")"
     ! grep -qi 'build/\|qt.qpa\|abort' "$work/err.txt" || fail "display $display: $(cat "$work/err.txt")"
 done
+# A window system that fails for another reason says so, with Qt's words why.
+set +e
+timeout 20 env -u WAYLAND_DISPLAY DISPLAY=":$unused" QT_QPA_PLATFORM=gibtsnicht "$program" "$work" \
+    2>"$work/err.txt"
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "unknown platform: exit status $status: $(cat "$work/err.txt")"
+head -1 "$work/err.txt" | grep -q '^namwandel: Die grafische Oberfläche kann nicht gestartet werden:$' ||
+    fail "unknown platform: $(cat "$work/err.txt")"
+grep -q 'gibtsnicht' "$work/err.txt" || fail "unknown platform: Qt's reason is missing"
 # A wrong folder ends the program at once with status 2, before any window:
 # under a display it would otherwise stay open until the timeout.
 touch "$work/datei"

@@ -46,14 +46,16 @@ TEST(ColoursTest, ExampleLineShades) {
 }
 
 // The window's example lines follow the colour scheme, also one switched
-// while the window is open. (A new application palette reaches the widgets
-// only from a running event loop; the window's own palette takes the same
-// way down to the lines.)
+// while the window is open.
 TEST(ColoursTest, ExampleLinesReadOnADarkScheme) {
     test::FormEnv env;
     TForm1& f = env.form();
     const QPalette original = QApplication::palette();
-    const auto setScheme = [&f](const QPalette& palette) { f.setPalette(palette); };
+    // A new scheme reaches the widgets through posted events.
+    const auto setScheme = [](const QPalette& palette) {
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+    };
     const auto check = [&f](const char* scheme, bool designed) {
         SCOPED_TRACE(scheme);
         const QColor background = f.GroupBox5->palette().color(QPalette::Window);
@@ -88,6 +90,30 @@ TEST(ColoursTest, ExampleLinesReadOnADarkScheme) {
 
     setScheme(light);
     check("light again", true);
+    setScheme(original);
+}
+
+// Started on a dark scheme, the lines read from the first moment.
+TEST(ColoursTest, ExampleLinesReadWhenStartedOnADarkScheme) {
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        test::FormEnv env;
+        TForm1& f = env.form();
+        const QColor background = f.GroupBox5->palette().color(QPalette::Window);
+        ASSERT_EQ(background, QColor(0x2d, 0x2d, 0x2d));
+        for (const auto& [line, hue] :
+             {std::pair{f.namealt, QColor(Qt::blue)}, std::pair{f.nameneu, QColor(Qt::red)}}) {
+            const QColor text = line->palette().color(QPalette::WindowText);
+            EXPECT_EQ(text.hue(), hue.hue());
+            EXPECT_GE(contrastRatio(text, background), 4.5);
+        }
+    }
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -133,6 +133,45 @@ QByteArray absoluteFolder(const QByteArray& hostPath) {
     return result;
 }
 
+namespace {
+
+// How to start the installed program anyway.
+const QString kVirtualDisplayHint = QStringLiteral(
+    "Starten Sie Namwandel auf einer Arbeitsfläche oder unter einer virtuellen "
+    "Anzeige:\n"
+    "    xvfb-run -a namwandel\n");
+
+}  // namespace
+
+QString noDisplayMessage() {
+    return QStringLiteral(
+               "namwandel: Keine Anzeige gefunden (weder DISPLAY noch "
+               "WAYLAND_DISPLAY ist gesetzt).\n") +
+           kVirtualDisplayHint;
+}
+
+QString displayUnreachableMessage() {
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty()) {
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    }
+    const QString first =
+        display.isEmpty()
+            ? QStringLiteral("namwandel: Die Anzeige ist nicht erreichbar.\n")
+            : QStringLiteral("namwandel: Die Anzeige „%1“ ist nicht erreichbar.\n").arg(display);
+    return first + kVirtualDisplayHint;
+}
+
+QString windowSystemFailedMessage() {
+    return QStringLiteral("namwandel: Die grafische Oberfläche kann nicht gestartet werden:\n");
+}
+
+QString outputFailedMessage(const QString& reason) {
+    return QStringLiteral("namwandel: Die Ausgabe konnte nicht geschrieben werden") +
+           (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)) +
+           QStringLiteral(".\n");
+}
+
 QString folderNotNameable(const QByteArray& hostPath) {
     return QStringLiteral("Der Ordner %1 hat keinen Pfad, den Namwandel anzeigen kann.")
         .arg(shown(hostPath));

@@ -31,4 +31,19 @@ QByteArray absoluteFolder(const QByteArray& hostPath);
 // The message for a folder that no drive-letter path can name.
 QString folderNotNameable(const QByteArray& hostPath);
 
+// The message for a start without any display to show the window on.
+QString noDisplayMessage();
+
+// The message for a start whose display the window system cannot reach
+// (DISPLAY or WAYLAND_DISPLAY names one that is not there).
+QString displayUnreachableMessage();
+
+// The first line for a start the window system refused for another reason
+// than a missing display.
+QString windowSystemFailedMessage();
+
+// The message for help or version text that could not be written; reason
+// is the system's word for why, or empty.
+QString outputFailedMessage(const QString& reason);
+
 }  // namespace nw

@@ -1,11 +1,67 @@
 #include "app/gauge.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
 
 namespace nw {
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// What a screen reader learns of the gauge: a progress bar with its range
+// and value, as Qt's own progress bar reports them.
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Value) {
+            return QString::number(gauge()->percent()) + QLatin1Char('%');
+        }
+        return QAccessibleWidget::text(type);
+    }
+    QVariant currentValue() const override { return gauge()->position(); }
+    // The user cannot move it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return gauge()->maximum(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+  private:
+    Gauge* gauge() const { return static_cast<Gauge*>(widget()); }
+};
+
+QAccessibleInterface* gaugeAccessible(const QString&, QObject* object) {
+    if (auto* gauge = qobject_cast<Gauge*>(object)) {
+        return new GaugeAccessible(gauge);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(gaugeAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void Gauge::announce() {
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, position_);
+        QAccessible::updateAccessibility(&change);
+    }
+}
 
 int Gauge::percent() const {
     if (maximum_ <= 0) {
@@ -23,6 +79,7 @@ void Gauge::setMaximum(int maximum) {
     }
     if (maximum_ != before) {
         update();
+        announce();
     }
 }
 
@@ -33,6 +90,8 @@ void Gauge::setPosition(int position) {
     // changes, and no more often than a screen can show it: the last step
     // and the reset to 0 always paint, others wait for the next paint.
     if (percent() != before) {
+        // A screen reader hears the figure the bar shows, not every step.
+        announce();
         if (position_ == maximum_ || position_ == 0 || !lastPaint_.isValid() ||
             lastPaint_.elapsed() >= kPaintIntervalMs) {
             repaint();

@@ -6,6 +6,7 @@ namespace nw {
 
 // A horizontal progress bar: the done part in maroon, the rest in white, the
 // percentage in the middle. The position always stays within 0..maximum.
+// Screen readers meet it as a progress bar with its range and value.
 class Gauge : public QWidget {
     Q_OBJECT
   public:
@@ -25,6 +26,8 @@ class Gauge : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Tells screen readers the value changed.
+    void announce();
     static constexpr qint64 kPaintIntervalMs = 20;
     int maximum_ = 100;
     QElapsedTimer lastPaint_;

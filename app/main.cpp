@@ -3,6 +3,7 @@
 #include "app/statedump.h"
 #include "app/texts.h"
 #include "app/tform1.h"
+#include "app/translation.h"
 #include "platform/clock.h"
 #include "platform/posixfilesystem.h"
 
@@ -11,16 +12,59 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+// False when the text could not be written whole (a full disk, a closed pipe).
+bool print(std::FILE* stream, const QString& text) {
+    errno = 0;
+    const bool written = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+}
+
+// Help and version are output like any tool's: one that could not be
+// written is a failure the caller must see.
+int printResult(const QString& text) {
+    if (print(stdout, text)) {
+        return 0;
+    }
+    const int error = errno;
+    print(stderr, nw::outputFailedMessage(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                                     : QString()));
+    return 1;
+}
+
+// What Qt says while it starts is held back: when it cannot reach the
+// display it ends the program, and the user gets our own message instead.
+QStringList startMessages;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    startMessages << qFormatLogMessage(type, context, message);
+    if (type != QtFatalMsg) {
+        return;
+    }
+    const bool displayMissing =
+        std::any_of(startMessages.cbegin(), startMessages.cend(), [](const QString& line) {
+            return line.contains(QLatin1String("connect to display")) ||
+                   line.contains(QLatin1String("wl_display"));
+        });
+    if (displayMissing) {
+        print(stderr, nw::displayUnreachableMessage());
+    } else {
+        // Some other reason: Qt's own words say which.
+        print(stderr, nw::windowSystemFailedMessage() + startMessages.join(u'\n') + u'\n');
+    }
+    std::_Exit(2);
 }
 
 }  // namespace
@@ -36,8 +80,7 @@ int main(int argc, char* argv[]) {
     switch (commandLine.action) {
         case nw::CommandLine::Action::Help:
         case nw::CommandLine::Action::Version:
-            print(stdout, commandLine.text);
-            return 0;
+            return printResult(commandLine.text);
         case nw::CommandLine::Action::Error:
             print(stderr, commandLine.text);
             return 2;
@@ -64,14 +107,20 @@ int main(int argc, char* argv[]) {
         (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
     if (!headlessPlatform && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        std::fprintf(stderr,
-                     "namwandel: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Start it on a desktop, or under a virtual display:\n"
-                     "    xvfb-run -a ./build/app/namwandel\n");
+        print(stderr, nw::noDisplayMessage());
         return 2;
     }
 
+    const QtMessageHandler previousHandler = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const QString& message : std::as_const(startMessages)) {
+        print(stderr, message + u'\n');
+    }
+    startMessages.clear();
+    // Standard buttons and menus in German like the rest of the window,
+    // whatever the user's locale.
+    nw::installQtTranslation(app);
     QCoreApplication::setApplicationName(nw::texts::kAppTitleShort);
     QCoreApplication::setApplicationVersion(QStringLiteral("0.2.3"));
     // Lets the desktop match the window to its menu entry and icon.
@@ -94,6 +143,10 @@ int main(int argc, char* argv[]) {
         QRect frame = form.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         form.move(frame.topLeft());
+    }
+    // A folder given to start on is chosen as if the user had chosen it.
+    if (!commandLine.folder.isEmpty()) {
+        form.chooseDirectory(fs.startDirectory());
     }
     form.show();
     // For tests that drive the real window from outside: where to keep a

@@ -94,6 +94,7 @@ QString WindowState(TForm1& form) {
         {"picker3", form.DateTimePicker3},   {"tree", form.TreeView1},
         {"filelist", form.FileListBox1},     {"listbox", form.ListBox1},
         {"filter", form.FilterComboBox1},    {"apply", form.SpeedButton2},
+        {"checkbox1", form.CheckBox1},
     };
     QString focus = QStringLiteral("-");
     for (const QWidget* w = QApplication::focusWidget(); w != nullptr && focus == u"-";

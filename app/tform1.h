@@ -110,6 +110,9 @@ class TForm1 : public QMainWindow {
     void TreeView1Expanding(const QModelIndex& node);
     void TreeView1Change(const QModelIndex& node);
     QString NodePath(const QModelIndex& node) const;
+    // Chooses a directory (a drive-letter path) as if the user had chosen
+    // it in the tree: the tree opens down to it and it becomes current.
+    void chooseDirectory(const QString& path);
     void FileListBox1Click();
     void FileListBox1Change();
     void FilterComboBox1Change();
@@ -205,9 +208,13 @@ class TForm1 : public QMainWindow {
   private:
     class Reporter;
     void buildControls();
+    // A change of the current directory to the one this frame caption names.
+    void changeDirectory(const QString& caption);
     void buildMenu();
     void copyListing(bool withExtensions);
     void layoutControls();
+    // Gives the example lines colours that read on the present scheme.
+    void colourExampleLines();
     QStringList selectionEntries() const;
     // An error box; its caption is the program's title unless one is given.
     void showErrorBox(const QString& text, const QString& caption = QString());

@@ -6,6 +6,7 @@
 #include "batch/sequential.h"
 #include "platform/winpath.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -103,6 +104,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 }
             }
+        }
+    }
+    // Sent once the frame's palette follows a new scheme (the application's
+    // own notice comes before that).
+    if (watched == GroupBox5 && event->type() == QEvent::PaletteChange) {
+        colourExampleLines();
+    }
+    if (event->type() == QEvent::InputMethod) {
+        // Text composed from several keys (dead keys, Compose, an input
+        // method) arrives as one commit, yet it is typed all the same: what
+        // the field refuses is left out of it.
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        const QString commit = input->commitString();
+        QString kept;
+        for (const char32_t c : commit.toUcs4()) {
+            if (keepTypedCharacter(watched, c)) {
+                kept += QString::fromUcs4(&c, 1);
+            }
+        }
+        if (kept != commit) {
+            input->setCommitString(kept, input->replacementStart(), input->replacementLength());
         }
     }
     return QMainWindow::eventFilter(watched, event);

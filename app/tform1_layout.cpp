@@ -1,6 +1,7 @@
 // Building the controls, the menu and their geometry.
 #include "app/tform1.h"
 
+#include "app/colours.h"
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/texts.h"
@@ -223,17 +224,16 @@ void TForm1::buildControls() {
     GroupBox5 = new QGroupBox(QStringLiteral("Beispiel"), naenderung);
     GroupBox5->setGeometry(0, 131, 249, 96);
     namealt = new QLabel(GroupBox5);
-    namealt->setStyleSheet(QStringLiteral("color: blue"));
     namealt->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
     namealt->setGeometry(6, 14, 230, 32);
     namealt->setWordWrap(true);
     Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
     Label10->move(5, 45);
     nameneu = new QLabel(GroupBox5);
-    nameneu->setStyleSheet(QStringLiteral("color: red"));
     nameneu->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
     nameneu->setGeometry(6, 59, 230, 32);
     nameneu->setWordWrap(true);
+    colourExampleLines();
 
     RadioButton3 = new QRadioButton(QStringLiteral("Zufällig, von:"), daenderung);
     RadioButton3->setGeometry(24, 16, 89, 17);
@@ -413,6 +413,18 @@ void TForm1::FormResize() {
     const int height = std::max(0, GroupBox2->height() - 17);
     TreeView1->setGeometry(2, 15, treeWidth, height);
     FileListBox1->setGeometry(w - 2 - listWidth, 15, listWidth, height);
+}
+
+void TForm1::colourExampleLines() {
+    // Blue and red as designed on a light scheme; lighter shades of them on
+    // a dark one, where the pure colours could hardly be read.
+    const QColor background = GroupBox5->palette().color(QPalette::Window);
+    for (auto [line, hue] :
+         {std::pair{namealt, QColor(Qt::blue)}, std::pair{nameneu, QColor(Qt::red)}}) {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::WindowText, readableShade(hue, background));
+        line->setPalette(palette);
+    }
 }
 
 }  // namespace nw

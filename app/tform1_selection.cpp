@@ -138,9 +138,47 @@ void TForm1::TreeView1Expanding(const QModelIndex& node) {
     }
 }
 
+void TForm1::chooseDirectory(const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QModelIndex node;
+    qsizetype reached = 0;
+    for (const QString& part : parts) {
+        const int rows = treeModel_->rowCount(node);
+        QModelIndex next;
+        for (int row = 0; row < rows && !next.isValid(); ++row) {
+            const QModelIndex child = treeModel_->index(row, 0, node);
+            const QVariant name = child.data(kNodeNameRole);
+            if ((name.isValid() ? name.toString() : child.data().toString()) == part) {
+                next = child;
+            }
+        }
+        if (!next.isValid()) {
+            break;
+        }
+        node = next;
+        ++reached;
+        if (reached < parts.size()) {
+            // Opening a node reads its subdirectories.
+            TreeView1->expand(node);
+        }
+    }
+    if (node.isValid() && reached == parts.size()) {
+        TreeView1->setCurrentIndex(node);
+        TreeView1->scrollTo(node);
+        return;
+    }
+    // A folder the tree does not list (a hidden one) is still the chosen
+    // one: the frame names it, as the tree would have.
+    changeDirectory(FrameCaptionForDirectory(path));
+}
+
 void TForm1::TreeView1Change(const QModelIndex& node) {
+    changeDirectory(FrameCaption(NodePath(node)));
+}
+
+void TForm1::changeDirectory(const QString& caption) {
     const QString previousDirectory = fileList_->directory();
-    GroupBox2->setTitle(FrameCaption(NodePath(node)));
+    GroupBox2->setTitle(caption);
     const QString target = FileListDirectoryFor(CurrentDirectory());
     if (!target.isEmpty() && !SameDirectory(target, previousDirectory)) {
         fileList_->setDirectory(target);

@@ -3,10 +3,13 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev
           xvfb xauth clang-format fonts-liberation2
+          # Qt's own texts (standard buttons, context menus) in German
+          qt6-translations-l10n
           # the icon drawn at build time, the Debian package and its checks
-          librsvg2-bin dpkg-dev desktop-file-utils appstream
-          # the desktop tests: keys, and the accessibility bus a screen reader reads
-          xdotool x11-utils python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+          librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db xdg-utils
+          # the desktop tests: keys, a keyboard with dead keys, and the
+          # accessibility bus a screen reader reads
+          xdotool x11-utils x11-xkb-utils python3-pyatspi at-spi2-core dbus-daemon dbus-bin
           # renames on FAT, exFAT and NTFS images mounted through FUSE
           fuse3 dosfstools fusefat exfatprogs exfat-fuse ntfs-3g)
 missing=()

@@ -133,8 +133,54 @@ TEST_F(FolderTest, TheWindowStartsOnTheGivenFolder) {
     }
     shown.sort();
     EXPECT_EQ(shown, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-    // As when started in the folder: no directory is chosen in the tree yet.
-    EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+}
+
+// A folder to start on is chosen as if the user had chosen it in the tree:
+// the tree opens down to it, the frame names it, and its name becomes the
+// addition. A folder the tree does not list (a hidden one) is named all
+// the same.
+TEST_F(FolderTest, TheGivenFolderIsTheChosenOne) {
+    ASSERT_EQ(::mkdir(root + "/Ferien", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/Ferien/Urlaub 2026", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/.versteckt", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/.versteckt/Sommer", 0755), 0);
+    ASSERT_EQ(::close(::open(root + "/Ferien/Urlaub 2026/bild.jpg", O_CREAT | O_WRONLY, 0644)), 0);
+    const struct {
+        const char* folder;
+        const char* path;
+        bool inTree;
+        const char* addition;
+    } cases[] = {
+        {"/Ferien/Urlaub 2026", "D:\\Ferien\\Urlaub 2026", true, "Urlaub 2026 "},
+        {"/Ferien", "D:\\Ferien", true, "Ferien "},
+        {"", "D:", true, "D: "},
+        {"/.versteckt/Sommer", "D:\\.versteckt\\Sommer", false, "Sommer "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PosixFileSystem fs(
+            DriveTable({{u'C', DriveType::Fixed, "/"}, {u'D', DriveType::Fixed, root}}));
+        ASSERT_TRUE(fs.setStartDirectory(root + c.folder));
+        ASSERT_EQ(fs.startDirectory(), QString::fromUtf8(c.path));
+        FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
+        TForm1 form(Services{&fs, &clock, QLocale::c()});
+        // Without the choice the window starts as when started in the folder.
+        EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+        form.chooseDirectory(fs.startDirectory());
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl (%1\\)").arg(path));
+        EXPECT_EQ(form.CurrentDirectory(), path);
+        if (c.inTree) {
+            const QModelIndex current = form.TreeView1->currentIndex();
+            EXPECT_EQ(form.NodePath(current), path + QLatin1Char('\\'));
+            for (QModelIndex above = current.parent(); above.isValid(); above = above.parent()) {
+                EXPECT_TRUE(form.TreeView1->isExpanded(above));
+            }
+        }
+        form.CheckBox1->setChecked(true);
+        form.CheckBox1Click();
+        EXPECT_EQ(form.zusatz->text(), QString::fromUtf8(c.addition));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/gauge.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -43,6 +45,33 @@ TEST(GaugeTest, PaintsNoMoreOftenThanAScreenShowsButEndsOnTheLastStep) {
     EXPECT_LE(counter.paints, elapsed / 20 + 2);
     EXPECT_GE(counter.paints, 1);  // the last step is on screen at once
     EXPECT_EQ(gauge.percent(), 100);
+}
+
+// A screen reader meets the gauge as a progress bar with its range and
+// value.
+TEST(GaugeTest, ReadsAsAProgressBar) {
+    Gauge gauge;
+    gauge.setAccessibleName(QStringLiteral("Fortschritt"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&gauge);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Fortschritt"));
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+
+    gauge.setMaximum(8);
+    gauge.setPosition(2);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 8);
+    EXPECT_EQ(value->currentValue().toInt(), 2);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("25%"));
+    // The user cannot move it.
+    value->setCurrentValue(5);
+    EXPECT_EQ(gauge.position(), 2);
+    // A lowered maximum pulls the value down.
+    gauge.setMaximum(1);
+    EXPECT_EQ(value->currentValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 1);
 }
 
 }  // namespace

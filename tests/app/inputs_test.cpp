@@ -1,5 +1,8 @@
 #include "app/formfixture.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace nw {
@@ -50,6 +53,55 @@ TEST_F(InputsTest, KeyFilters) {
     EXPECT_EQ(f.modausdr1->text(), QStringLiteral("5"));
     EXPECT_EQ(f.modausdr2->text(), QStringLiteral("10"));
     EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("ab")), QStringLiteral("ab"));
+}
+
+// Characters composed from several keys (dead keys, Compose, an input
+// method) arrive as one input method commit; the field's rule applies to
+// each character of it as to a typed one.
+TEST_F(InputsTest, InputMethodCommitsAreFiltered) {
+    TForm1& f = form();
+    const auto commit = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(field, &event);
+        return field->text();
+    };
+    const struct {
+        const char* style;
+        QLineEdit* field;
+        const char* before;
+        const char* commit;
+        const char* after;
+    } cases[] = {
+        {"numerisch", f.beispiel, "1", "²", "1"},
+        {"numerisch", f.beispiel, "1", "â", "1"},
+        {"numerisch", f.beispiel, "1", "3", "13"},
+        {"numerisch", f.beispiel, "1", "2²3", "123"},
+        {"alphabetisch", f.beispiel, "a", "²", "a²"},
+        {"alphabetisch", f.beispiel, "a", "4", "a"},
+        {"numerisch", f.zusatz, "Foto", "\"", "Foto"},
+        {"numerisch", f.zusatz, "Foto", "\\", "Foto"},
+        {"numerisch", f.zusatz, "Foto", "â", "Fotoâ"},
+        {"numerisch", f.zusatz, "Foto", "a\"b|c", "Fotoabc"},
+        {"numerisch", f.erweiterung, "jp", ".", "jp"},
+        {"numerisch", f.erweiterung, "jp", "é", "jpé"},
+        {"numerisch", f.modausdr1, "a", "?", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.before + " + " + c.commit);
+        {
+            const QSignalBlocker block(f.alphnum);
+            f.alphnum->setEditText(QString::fromUtf8(c.style));
+        }
+        c.field->setText(QString::fromUtf8(c.before));
+        EXPECT_EQ(commit(c.field, QString::fromUtf8(c.commit)), QString::fromUtf8(c.after));
+    }
+    // A refused commit leaves a marked text alone, as a refused key does.
+    f.zusatz->setText(QStringLiteral("Urlaub"));
+    f.zusatz->selectAll();
+    EXPECT_EQ(commit(f.zusatz, QStringLiteral("|")), QStringLiteral("Urlaub"));
+    EXPECT_EQ(f.zusatz->selectedText(), QStringLiteral("Urlaub"));
 }
 
 TEST_F(InputsTest, PastedTextIsNotFiltered) {

@@ -1,7 +1,8 @@
 """Reads the running program's window over AT-SPI, as a screen reader does.
 
 Runs inside with_accessibility.sh. Starts PROGRAM on a folder and checks:
-  controls  (on a folder of its own) every focusable control has a name; the apply button is pressed
+  controls  (on a folder of its own) every focusable control has a name; the progress gauge
+            reads as a progress bar with a value; the apply button is pressed
             through its accessible action; the status panels are readable;
             a file marked through the accessibility interface is renamed.
   files     the file list shows exactly the given names, and the window
@@ -114,6 +115,20 @@ def check_controls(app, folder):
         if find(app, lambda n, name=name: n.getRoleName() == "push button"
                 and n.name == name) is None:
             fail("no button named " + name)
+
+    # The gauge reads as a progress bar with its range and value.
+    gauge = find(app, lambda n: n.name == "Fortschritt")
+    if gauge is None:
+        fail("no control named Fortschritt")
+    if gauge.getRoleName() != "progress bar":
+        fail("Fortschritt is a %s, not a progress bar" % gauge.getRoleName())
+    try:
+        value = gauge.queryValue()
+    except NotImplementedError:
+        fail("Fortschritt has no value")
+    if (value.minimumValue, value.currentValue) != (0, 0) or value.maximumValue < 0:
+        fail("Fortschritt reads %r..%r at %r" % (value.minimumValue, value.maximumValue,
+                                                   value.currentValue))
 
     if panels(app) != ["", ""]:
         fail("status panels at start: %r" % panels(app))

@@ -6,7 +6,7 @@
 # step waits until that picture shows what the step must lead to.
 #
 #   drive.sh SCENARIO PROGRAM
-# Scenarios: keyfilters, spinner, tree, dates, batch, walk. Exit 77 skips (no xvfb-run or
+# Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -103,9 +103,10 @@ node_field() {  # path field
     grep -m1 -F "node=$1|" "$state" | cut -d'|' -f"$2"
 }
 
-start() {  # in the current directory, with the given locale
+start_args=()
+start() {  # in the current directory, with the given locale, on start_args
     NAMWANDEL_STATE_DUMP="$state" LANG="${1:-C.UTF-8}" LC_ALL= LANGUAGE= \
-        QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+        QT_QPA_PLATFORM=xcb "$program" "${start_args[@]}" >"$work/program.log" 2>&1 &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Wobs' Namwandel" | head -1) ||
         fail "the window did not appear"
@@ -287,6 +288,66 @@ batch)
     expect panel0 "2 Einträge zurückgesetzt."
     [ "$(ls | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "after undo: $(ls)"
     [ "$(cat a.jpg)" = a.jpg ] || fail "contents after undo"
+    ;;
+
+compose)
+    # A keyboard with dead keys (US international: dead circumflex and
+    # diaeresis as on a German one) and a Compose key, and Qt's compose input
+    # method: dead keys and Compose reach the fields as input method commits.
+    command -v setxkbmap >/dev/null || fail "setxkbmap is missing (x11-xkb-utils)"
+    setxkbmap -layout us -variant intl -option compose:ralt || fail "setxkbmap"
+    export QT_IM_MODULE=compose
+    start
+    # The input method reads its tables on first use; a circumflex a that
+    # arrives shows it is composing.
+    click zusatz
+    expect focus zusatz
+    for _ in $(seq 5); do
+        keys dead_circumflex a
+        for _ in $(seq 40); do
+            [ "$(get zusatz)" = "" ] || break
+            sleep 0.05
+        done
+        [ "$(get zusatz)" = "â" ] && break
+        keys End shift+Home BackSpace
+        expect zusatz ""
+    done
+    expect zusatz "â"
+    keys BackSpace
+    expect zusatz ""
+
+    click beispiel
+    expect focus beispiel
+    keys End BackSpace BackSpace BackSpace BackSpace
+    expect beispiel ""
+    # ^ 2 composes the superscript two, ^ a a circumflex: no digits 0 to 9.
+    keys 1 dead_circumflex 2 dead_circumflex a 3
+    expect beispiel "13"
+    click zusatz
+    expect focus zusatz
+    # Dead diaeresis and blank give a double quotation mark, Compose / / a
+    # backslash: both reserved. The circumflex a is taken.
+    typed "Foto"
+    keys dead_diaeresis space x dead_circumflex a Multi_key slash slash
+    keys y
+    expect zusatz "Fotoxây"
+    ;;
+
+startfolder)
+    # Started on a folder, as a file manager's "open with" does: that folder
+    # is the chosen one, so its name becomes the addition.
+    mkdir -p "Ferien/Urlaub 2026"
+    : >"Ferien/Urlaub 2026/bild.jpg"
+    host=$(pwd -P)/Ferien/Urlaub\ 2026
+    cd /
+    start_args=("$host")
+    start
+    expected="C:${host//\//\\}"
+    expect frame "Dateiauswahl ($expected\\)"
+    expect tree.current "$expected\\"
+    expect_line "^node=$(printf '%s' "$expected" | sed 's/[][\\.^$*+?(){}|]/\\&/g')\|[0-9]" >/dev/null
+    click checkbox1
+    expect zusatz "Urlaub 2026 "
     ;;
 
 walk)

@@ -127,8 +127,11 @@ class DiskView {
 UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
     UndoResult result;
     const std::optional<JournalContent> content = readJournal(journalFile);
-    if (!content) {
-        result.nothingToUndo = true;
+    if (!content || content->empty()) {
+        // Left in place it would be "the latest" for ever and hide every
+        // batch before it.
+        result.setAside = setJournalAside(journalFile);
+        result.message = journalSetAsideMessage(result.setAside);
         return result;
     }
     result.entries = int(content->renames.size() + content->times.size());
@@ -145,6 +148,8 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         plan.restoresNames = true;
         plan.steps.reserve(content->renames.size());
         const QString tempPrefix = chainTempPrefix();
+        const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
+        const std::optional<qint64> batchEnd = journalEndNanos(journalFile);
         for (const RenameRecord& r : content->renames) {
             const QStringView dir = directoryPartView(r.oldPath);
             const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
@@ -172,6 +177,11 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     continue;
                 }
                 now = *found == newName ? r.newPath : dir.toString() + found->toString();
+                // The same number, but maybe no longer the same entry.
+                if (!sameEntry(r.identity, looks->identity(now), batchEnd)) {
+                    notRestored << r.oldPath;
+                    continue;
+                }
             } else if (f.contains(oldName.toString())) {
                 continue;
             } else if (f.contains(newName.toString())) {
@@ -217,10 +227,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             reporter.setProgressPosition(count - 1 - i);
             const TimeRecord& t = content->times[size_t(i)];
             const std::optional<EntryState> state = entries->entryState(t.path);
-            if (state && state->lastWriteMsecs == t.oldTime)
+            if (state && state->lastWriteMsecs == t.oldTime && state->lastWriteNanos == t.oldNanos)
                 continue;  // never set, or back already
             if (state && state->lastWriteMsecs == t.newTime &&
-                entries->setLastWriteTime(t.path, t.oldTime, state->id)) {
+                entries->setLastWriteTimeExact(t.path, t.oldTime, t.oldNanos)) {
                 ++result.restored;
                 continue;
             }
@@ -239,7 +249,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         if (notRestored.size() > kMaxListedPaths)
             result.message += QStringLiteral("\n…");
     }
-    appendMark(journalFile, "undone");
+    markUndone(journalFile);
     return result;
 }
 

@@ -129,9 +129,11 @@ UndoResult redoJournal(FileSystem& fs, const JournalStore& store, const QString&
         else if (o != StepOutcome::Done && ran.steps[row].cls != StepClass::Unchanged)
             left << ran.steps[row].oldPath;
     }
-    // Applied again (as far as it went): its journal now stands for it.
+    // Applied again (as far as it went): its journal now stands for it. A
+    // redo that changed nothing leaves the batch where it was, to redo
+    // later (say with chains resolved), and no journal of its own.
     if (!writer.file().isEmpty())
-        QFile::remove(undone);
+        QFile::remove(result.restored > 0 ? undone : writer.file());
     result.notRestored = int(left.size());
     result.notRestoredPaths = left;
     if (r.cutOff) {

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <system_error>
+#include <thread>
 
 namespace nw {
 
@@ -122,6 +124,50 @@ class DiskView {
     Folder* last_ = nullptr;
 };
 
+// The same number is no proof: it is handed on once the entry is gone.
+// Drops the steps whose entry is no longer the journaled one (listed by
+// their old name). The looks (a statx each) are shared with a second
+// thread where the file system allows it.
+void keepSameEntries(FileSystem& fs, BatchPlan& plan,
+                     const std::vector<const EntryIdentity*>& journaled,
+                     std::optional<qint64> batchEnd, QStringList& notRestored) {
+    const size_t n = plan.steps.size();
+    std::vector<char> same(n, 1);
+    const auto check = [&](EntryBatch& looks, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const EntryIdentity* id = journaled[i];
+            if (id != nullptr && id->stamp != EntryIdentity::Stamp::None)
+                same[i] = sameEntry(*id, looks.identity(plan.steps[i].oldPath), batchEnd);
+        }
+    };
+    const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
+    std::unique_ptr<EntryBatch> other = n >= 4096 ? looks->forAnotherThread() : nullptr;
+    size_t half = n;
+    std::thread second;
+    if (other) {
+        half = n / 2;
+        try {
+            second = std::thread([&] { check(*other, half, n); });
+        } catch (const std::system_error&) {
+            half = n;
+        }
+    }
+    check(*looks, 0, half);
+    if (second.joinable())
+        second.join();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!same[i]) {
+            notRestored << plan.steps[i].newPath;
+            continue;
+        }
+        if (kept != i)
+            plan.steps[kept] = std::move(plan.steps[i]);
+        ++kept;
+    }
+    plan.steps.resize(kept);
+}
+
 }  // namespace
 
 UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
@@ -148,8 +194,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         plan.restoresNames = true;
         plan.steps.reserve(content->renames.size());
         const QString tempPrefix = chainTempPrefix();
-        const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
-        const std::optional<qint64> batchEnd = journalEndNanos(journalFile);
+        // The journaled identity of each step found by its number, checked
+        // after the walk (see keepSameEntries).
+        std::vector<const EntryIdentity*> journaled;
+        journaled.reserve(content->renames.size());
         for (const RenameRecord& r : content->renames) {
             const QStringView dir = directoryPartView(r.oldPath);
             const QStringView oldName = QStringView(r.oldPath).mid(dir.size());
@@ -177,11 +225,6 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     continue;
                 }
                 now = *found == newName ? r.newPath : dir.toString() + found->toString();
-                // The same number, but maybe no longer the same entry.
-                if (!sameEntry(r.identity, looks->identity(now), batchEnd)) {
-                    notRestored << r.oldPath;
-                    continue;
-                }
             } else if (f.contains(oldName.toString())) {
                 continue;
             } else if (f.contains(newName.toString())) {
@@ -194,7 +237,9 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             s.oldPath = now;
             s.newPath = r.oldPath;
             plan.steps.push_back(std::move(s));
+            journaled.push_back(r.id != 0 && f.readable ? &r.identity : nullptr);
         }
+        keepSameEntries(fs, plan, journaled, journalEndNanos(journalFile), notRestored);
         FolderNames known = disk.takeNames();
         classifyRenames(fs, plan, {}, [&known] { return &known; });
         CollectingReporter collect(reporter);

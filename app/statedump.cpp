@@ -84,6 +84,7 @@ QString WindowState(TForm1& form) {
                    .arg(oneLine(list->index(row, 1).data().toString()));
     }
     add("undo", QString::number(form.LetzteAktionrueckgaengigmachen1->isEnabled() ? 1 : 0));
+    add("redo", QString::number(form.RueckgaengiggemachteAktionwiederholen1->isEnabled() ? 1 : 0));
 
     const std::pair<const char*, const QWidget*> named[] = {
         {"beispiel", form.beispiel},         {"zusatz", form.zusatz},

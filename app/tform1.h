@@ -124,6 +124,7 @@ class TForm1 : public QMainWindow {
     void AlleDateieninallenUnterverzeichnissenmarkieren1Click();
     // Takes back the latest batch not yet taken back.
     void LetzteAktionrueckgaengigmachen1Click();
+    void RueckgaengiggemachteAktionwiederholen1Click();
     void Umbenennungskettenaufloesen1Click();
     // At start: a batch the program never finished is offered for undo.
     void offerUnfinishedUndo();
@@ -198,6 +199,7 @@ class TForm1 : public QMainWindow {
     QAction* Action1 = nullptr;
     QAction* Umbenennungskettenaufloesen1 = nullptr;
     QAction* LetzteAktionrueckgaengigmachen1 = nullptr;
+    QAction* RueckgaengiggemachteAktionwiederholen1 = nullptr;
     // The last directory listing, as it went to the clipboard.
     QString Memo1;
 

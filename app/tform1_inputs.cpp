@@ -6,8 +6,11 @@
 #include "batch/sequential.h"
 #include "platform/winpath.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace nw {
@@ -70,17 +73,38 @@ bool TForm1::keepTypedCharacter(QObject* field, char32_t c) const {
     return true;
 }
 
+namespace {
+
+// A field the user types text into, with an undo of its own: a line edit
+// (also inside a combo box or a spin box), an editable combo box, a spin
+// box or date picker.
+bool isTextField(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+        qobject_cast<const QAbstractSpinBox*>(widget) != nullptr) {
+        return true;
+    }
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo != nullptr && combo->isEditable();
+}
+
+}  // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        // Ctrl+A marks all and Ctrl+Z takes back the last batch wherever
-        // the focus is, also in a field that would take the keys for its
-        // own text (its undo stays in its context menu).
+        // Ctrl+A marks all wherever the focus is, also in a field that
+        // would take it for its own text. Undo and redo keys belong to a
+        // text field while it has the focus (they take back typing there);
+        // elsewhere (lists, tree, buttons) they take back or redo a batch.
         const QKeyCombination combination = key->keyCombination();
+        const bool undoKey =
+            combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+            combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+            combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
         if (widget != nullptr && widget->window() == this &&
             (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_A) ||
-             combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Z))) {
+             (undoKey && !isTextField(widget)))) {
             event->ignore();
             return true;
         }

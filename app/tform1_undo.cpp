@@ -1,6 +1,6 @@
 // The safety net around the batches: every batch journaled before it acts,
-// undo of the latest ones, also after a crash, and the option that resolves
-// rename chains within a batch.
+// undo of the latest ones, also after a crash, redo of what was taken back,
+// and the option that resolves rename chains within a batch.
 #include "app/tform1.h"
 
 #include "app/texts.h"
@@ -32,6 +32,12 @@ void TForm1::setupUndo() {
     LetzteAktionrueckgaengigmachen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(LetzteAktionrueckgaengigmachen1, &QAction::triggered, this,
             &TForm1::LetzteAktionrueckgaengigmachen1Click);
+    RueckgaengiggemachteAktionwiederholen1 =
+        Extras1->addAction(QStringLiteral("R\u00fcckg\u00e4ngig gemachte Aktion wiederholen"));
+    RueckgaengiggemachteAktionwiederholen1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(RueckgaengiggemachteAktionwiederholen1, &QAction::triggered, this,
+            &TForm1::RueckgaengiggemachteAktionwiederholen1Click);
     updateUndoAction();
 }
 
@@ -49,6 +55,8 @@ void TForm1::Umbenennungskettenaufloesen1Click() {
 void TForm1::updateUndoAction() {
     LetzteAktionrueckgaengigmachen1->setEnabled(services_.journal != nullptr &&
                                                 services_.journal->nextUndo().has_value());
+    RueckgaengiggemachteAktionwiederholen1->setEnabled(services_.journal != nullptr &&
+                                                       services_.journal->nextRedo().has_value());
 }
 
 bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
@@ -88,23 +96,33 @@ bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
     return finishBatch(result);
 }
 
+namespace {
+
+// The gauge shows an undo or a redo as it shows a batch.
+class UndoReporter : public BatchReporter {
+  public:
+    explicit UndoReporter(Gauge& gauge) : gauge_(gauge) {}
+    void setProgressMaximum(int maximum) override { gauge_.setMaximum(maximum); }
+    void setProgressPosition(int position) override { gauge_.setPosition(position); }
+    void renameFailed(const QString&) override {}
+    void setCountText(const QString&) override {}
+
+  private:
+    Gauge& gauge_;
+};
+
+QString entriesText(int n) {
+    return n == 1 ? QStringLiteral("1 Eintrag") : QStringLiteral("%1 Eintr\u00e4ge").arg(n);
+}
+
+}  // namespace
+
 void TForm1::LetzteAktionrueckgaengigmachen1Click() {
     if (services_.journal == nullptr) {
         return;
     }
     sbar->setPanelText(0, QString());
-    // The gauge shows the undo as it shows a batch.
-    class UndoReporter : public BatchReporter {
-      public:
-        explicit UndoReporter(Gauge& gauge) : gauge_(gauge) {}
-        void setProgressMaximum(int maximum) override { gauge_.setMaximum(maximum); }
-        void setProgressPosition(int position) override { gauge_.setPosition(position); }
-        void renameFailed(const QString&) override {}
-        void setCountText(const QString&) override {}
-
-      private:
-        Gauge& gauge_;
-    } reporter(*Gauge1);
+    UndoReporter reporter(*Gauge1);
     pausePreview();
     const UndoResult result = undoLatest(*services_.fs, *services_.journal, reporter);
     resumePreview();
@@ -113,21 +131,68 @@ void TForm1::LetzteAktionrueckgaengigmachen1Click() {
         sbar->setPanelText(0, QStringLiteral("Nichts r\u00fcckg\u00e4ngig zu machen!"));
         return;
     }
+    if (!result.setAside.isEmpty()) {
+        // Nothing changed: said once, the next undo reaches the batch before.
+        sbar->setPanelText(0, result.message);
+        return;
+    }
+    sbar->setPanelText(
+        0, QStringLiteral("R\u00fcckg\u00e4ngig gemacht: ") + entriesText(result.restored));
     if (!result.message.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, texts::kAppTitle, result.message, QMessageBox::Ok,
                         this);
         box.exec();
-    } else {
-        sbar->setPanelText(
-            0, result.restored == 1
-                   ? QStringLiteral("1 Eintrag zur\u00fcckgesetzt.")
-                   : QStringLiteral("%1 Eintr\u00e4ge zur\u00fcckgesetzt.").arg(result.restored));
+    }
+    finalReset();
+}
+
+void TForm1::RueckgaengiggemachteAktionwiederholen1Click() {
+    if (services_.journal == nullptr) {
+        return;
+    }
+    sbar->setPanelText(0, QString());
+    UndoReporter reporter(*Gauge1);
+    pausePreview();
+    const UndoResult result =
+        redoLatest(*services_.fs, *services_.journal, reporter, resolveChains());
+    resumePreview();
+    services_.journal->prune();
+    updateUndoAction();
+    if (result.nothingToUndo) {
+        sbar->setPanelText(0, QStringLiteral("Nichts zu wiederholen!"));
+        return;
+    }
+    if (!result.setAside.isEmpty() || result.refused) {
+        // Nothing changed.
+        sbar->setPanelText(0, result.message);
+        return;
+    }
+    sbar->setPanelText(0, QStringLiteral("Wiederholt: ") + entriesText(result.restored));
+    if (!result.message.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, texts::kAppTitle, result.message, QMessageBox::Ok,
+                        this);
+        box.exec();
     }
     finalReset();
 }
 
 void TForm1::offerUnfinishedUndo() {
-    if (services_.journal == nullptr || !services_.journal->lastBatchUnfinished()) {
+    if (services_.journal == nullptr) {
+        return;
+    }
+    // An unreadable newest journal (an empty or garbled file) is no batch to
+    // offer: it is set aside, once, and the batch before counts again.
+    for (std::optional<JournalInfo> next = services_.journal->nextUndo();
+         next && !next->complete && !journalReadable(next->file);
+         next = services_.journal->nextUndo()) {
+        const QString aside = setJournalAside(next->file);
+        sbar->setPanelText(0, journalSetAsideMessage(aside));
+        if (aside == next->file) {
+            return;  // cannot be moved: offer nothing rather than it
+        }
+    }
+    updateUndoAction();
+    if (!services_.journal->lastBatchUnfinished()) {
         return;
     }
     QMessageBox box(QMessageBox::Question, texts::kAppTitle,

@@ -21,7 +21,11 @@ namespace nw {
 namespace {
 
 constexpr qsizetype kBlockBytes = 1 << 16;
-const QByteArray kMagic = QByteArrayLiteral("NAMWANDEL-JOURNAL 1");
+// The second form adds each renamed entry's identity and the nanoseconds of
+// old times; the first is still read.
+const QByteArray kMagic = QByteArrayLiteral("NAMWANDEL-JOURNAL 2");
+const QByteArray kMagicFirst = QByteArrayLiteral("NAMWANDEL-JOURNAL 1");
+const QString kUndoneSuffix = QStringLiteral("-undone.txt");
 
 // Fields are separated by tabs; a byte below 32, DEL and "%" are written as
 // "%" and two hex digits, so every line stays one line and every name,
@@ -135,6 +139,37 @@ T toNumber(QByteArrayView field, bool& ok) {
     return value;
 }
 
+bool identityField(QByteArrayView device, QByteArrayView stamp, EntryIdentity& id) {
+    bool ok = false;
+    id.device = toNumber<quint64>(device, ok);
+    if (!ok || stamp.isEmpty())
+        return false;
+    if (stamp == "-") {
+        id = EntryIdentity{};
+        return true;
+    }
+    if (stamp[0] != 'b' && stamp[0] != 'c')
+        return false;
+    id.stamp = stamp[0] == 'b' ? EntryIdentity::Stamp::Birth : EntryIdentity::Stamp::Change;
+    id.stampNanos = toNumber<qint64>(stamp.sliced(1), ok);
+    return ok;
+}
+
+// Milliseconds, with six digits of nanoseconds behind a full stop where
+// the time had them.
+bool timeField(QByteArrayView field, qint64& msecs, qint32& nanos) {
+    bool ok = false;
+    const qsizetype dot = field.indexOf('.');
+    msecs = toNumber<qint64>(dot < 0 ? field : field.first(dot), ok);
+    nanos = 0;
+    if (ok && dot >= 0) {
+        const QByteArrayView digits = field.sliced(dot + 1);
+        nanos = toNumber<qint32>(digits, ok);
+        ok = ok && digits.size() == 6 && nanos >= 0;
+    }
+    return ok;
+}
+
 bool writeAll(int fd, const char* data, qsizetype size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -168,7 +203,9 @@ JournalInfo inspect(const QString& file) {
     const qint64 size = f.size();
     f.seek(std::max<qint64>(0, size - 64));
     const QByteArray tail = '\n' + f.readAll();
-    info.undone = tail.endsWith("\nundone\n");
+    // Taken back: renamed (needs no room on a full disk), or, in older
+    // journals and where the rename failed, marked on the last line.
+    info.undone = file.endsWith(kUndoneSuffix) || tail.endsWith("\nundone\n");
     info.complete = tail.contains("\ncomplete\n");
     return info;
 }
@@ -190,6 +227,71 @@ QString kindName(BatchKind kind) {
 }
 
 }  // namespace
+
+QString undoneJournalName(const QString& file) {
+    if (file.endsWith(kUndoneSuffix) || !file.endsWith(QStringLiteral(".txt")))
+        return file;
+    return file.chopped(4) + kUndoneSuffix;
+}
+
+QString plainJournalName(const QString& file) {
+    if (!file.endsWith(kUndoneSuffix))
+        return file;
+    return file.chopped(kUndoneSuffix.size()) + QStringLiteral(".txt");
+}
+
+std::optional<qint64> journalEndNanos(const QString& file) {
+    if (!inspect(file).complete)
+        return std::nullopt;
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return std::nullopt;
+    return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+bool sameEntry(const EntryIdentity& journaled, const std::optional<EntryIdentity>& now,
+               std::optional<qint64> endNanos) {
+    if (journaled.stamp == EntryIdentity::Stamp::None)
+        return true;
+    if (!now || now->device != journaled.device || now->inode != journaled.inode ||
+        now->stamp != journaled.stamp)
+        return false;
+    if (journaled.stamp == EntryIdentity::Stamp::Birth)
+        return now->stampNanos == journaled.stampNanos;
+    return now->stampNanos >= journaled.stampNanos && (!endNanos || now->stampNanos <= *endNanos);
+}
+
+bool markUndone(const QString& file) {
+    const QString undone = undoneJournalName(file);
+    if (undone != file &&
+        ::renameat2(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD,
+                    QFile::encodeName(undone).constData(), RENAME_NOREPLACE) == 0) {
+        syncFolder(QFile::encodeName(QFileInfo(file).absolutePath()));
+        return true;
+    }
+    return appendMark(file, "undone");
+}
+
+QString setJournalAside(const QString& file) {
+    const QString aside = file + QStringLiteral(".defekt");
+    if (::renameat2(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD,
+                    QFile::encodeName(aside).constData(), RENAME_NOREPLACE) != 0)
+        return file;
+    return aside;
+}
+
+QString journalSetAsideMessage(const QString& asideFile) {
+    if (!asideFile.endsWith(QStringLiteral(".defekt")))
+        return QStringLiteral("Journal %1 ist unlesbar und l\u00e4sst sich nicht beiseitelegen!")
+            .arg(asideFile);
+    return QStringLiteral("Journal unlesbar, beiseitegelegt als %1!")
+        .arg(QFileInfo(asideFile).fileName());
+}
+
+bool journalReadable(const QString& file) {
+    const std::optional<JournalContent> content = readJournal(file);
+    return content && !content->empty();
+}
 
 bool appendMark(const QString& file, const char* mark) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -232,6 +334,16 @@ std::vector<JournalInfo> JournalStore::list() const {
     return out;
 }
 
+std::optional<JournalInfo> JournalStore::nextRedo() const {
+    std::optional<JournalInfo> found;
+    for (const JournalInfo& j : list()) {
+        if (!j.undone)
+            break;
+        found = j;
+    }
+    return found;
+}
+
 std::optional<JournalInfo> JournalStore::nextUndo() const {
     for (const JournalInfo& j : list()) {
         if (!j.undone)
@@ -251,7 +363,21 @@ void JournalStore::prune() const {
         QFile::remove(all[i].file);
 }
 
-JournalWriter::JournalWriter(const JournalStore& store) : store_(store) {}
+JournalWriter::JournalWriter(const JournalStore& store, FileSystem* fs) : store_(store), fs_(fs) {}
+
+// begin() comes from the run's thread; parts may come from the part feed's.
+// Where the file system allows no looks from there, the records of those
+// parts carry the number alone.
+EntryBatch* JournalWriter::looks() {
+    if (fs_ == nullptr)
+        return nullptr;
+    if (std::this_thread::get_id() == owner_) {
+        if (!looks_)
+            looks_ = fs_->entryBatch();
+        return looks_.get();
+    }
+    return threadLooks_.get();
+}
 
 JournalWriter::~JournalWriter() {
     if (fd_ >= 0)
@@ -268,8 +394,27 @@ QByteArray journalHead(const BatchPlan& plan) {
     return text;
 }
 
-// The records of the walk positions [from, to); returns how many.
-int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
+void appendIdentity(QByteArray& out, const EntryIdentity& id) {
+    appendNumber(out, id.device);
+    out += '\t';
+    switch (id.stamp) {
+        case EntryIdentity::Stamp::Birth:
+            out += 'b';
+            break;
+        case EntryIdentity::Stamp::Change:
+            out += 'c';
+            break;
+        case EntryIdentity::Stamp::None:
+            out += '-';
+            return;
+    }
+    appendNumber(out, id.stampNanos);
+}
+
+// The records of the walk positions [from, to); returns how many. looks:
+// where each renamed entry's identity is asked, just before its part runs
+// (none: no identity).
+int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to, EntryBatch* looks) {
     int records = 0;
     text.reserve(text.size() + qsizetype(to - from) * 48 + 64);
     // A folder line, then the entries of that folder by name: half the
@@ -295,6 +440,12 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
             appendNumber(text, qint64(row));
             text += '\t';
             appendNumber(text, s.oldTime);
+            if (s.oldTimeNanos != 0) {
+                // Below the millisecond, as six digits.
+                char digits[8];
+                std::snprintf(digits, sizeof digits, ".%06d", int(s.oldTimeNanos));
+                text += digits;
+            }
             text += '\t';
             appendNumber(text, s.newTime);
             text += '\t';
@@ -310,6 +461,13 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
             // A new path outside the folder is no name: keep it whole.
             appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
                                                        : QStringView(s.newPath));
+            text += '\t';
+            // The number alone is no proof: it is handed on once the entry
+            // is gone. Looked at now, before the run renames the entry.
+            std::optional<EntryIdentity> id = looks ? looks->identity(s.oldPath) : std::nullopt;
+            if (!id || s.id == 0 || id->inode != s.id)
+                id = EntryIdentity{};
+            appendIdentity(text, *id);
         }
         text += '\n';
         ++records;
@@ -321,11 +479,16 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to) {
 
 bool JournalWriter::begin(const BatchPlan& plan, bool inParts, QString& message) {
     message.clear();
+    if (fs_ != nullptr && !plan.isDates()) {
+        looks_ = fs_->entryBatch();
+        threadLooks_ = looks_->forAnotherThread();
+    }
     // Its records come with its parts.
     if (inParts)
         return true;
     QByteArray text = journalHead(plan);
-    const int records = appendRecords(text, plan, 0, int(plan.steps.size()));
+    const int records =
+        appendRecords(text, plan, 0, int(plan.steps.size()), plan.isDates() ? nullptr : looks());
     text += "plan-end\n";
     // A batch that can change nothing leaves no journal: undo would have
     // nothing to take back and would hide the batch before.
@@ -339,7 +502,7 @@ bool JournalWriter::begin(const BatchPlan& plan, bool inParts, QString& message)
 // data) before the run may touch its entries.
 bool JournalWriter::part(const BatchPlan& plan, int from, int to, QString& message) {
     QByteArray text = fd_ < 0 ? journalHead(plan) : QByteArray();
-    const int records = appendRecords(text, plan, from, to);
+    const int records = appendRecords(text, plan, from, to, plan.isDates() ? nullptr : looks());
     if (to == int(plan.steps.size()) && (fd_ >= 0 || records > 0))
         text += "plan-end\n";
     if (fd_ < 0)
@@ -362,12 +525,16 @@ bool JournalWriter::create(const QByteArray& text, QString& message) {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
     for (int n = 0; n < 1000 && fd_ < 0; ++n) {
-        file_ = store_.folder() +
-                QStringLiteral("/journal-%1-%2.txt").arg(stamp).arg(n, 3, 10, QLatin1Char('0'));
+        file_ = !wantedFile_.isEmpty() ? wantedFile_
+                                       : store_.folder() + QStringLiteral("/journal-%1-%2.txt")
+                                                               .arg(stamp)
+                                                               .arg(n, 3, 10, QLatin1Char('0'));
         fd_ = ::open(QFile::encodeName(file_).constData(),
                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EEXIST)
+        if (fd_ < 0 && (errno != EEXIST || !wantedFile_.isEmpty())) {
+            file_.clear();
             return false;
+        }
     }
     if (fd_ < 0)
         return false;
@@ -377,6 +544,7 @@ bool JournalWriter::create(const QByteArray& text, QString& message) {
         ::close(fd_);
         fd_ = -1;
         QFile::remove(file_);
+        file_.clear();
         return false;
     }
     store_.prune();
@@ -425,7 +593,7 @@ namespace {
 template <typename Plan>
 BatchResult journaled(FileSystem& fs, Plan&& plan, BatchReporter& reporter,
                       const JournalStore& store, bool resolveChains) {
-    JournalWriter writer(store);
+    JournalWriter writer(store, &fs);
     ExecuteOptions options;
     options.resolveChains = resolveChains;
     options.observer = &writer;
@@ -460,16 +628,16 @@ std::optional<JournalContent> readJournal(const QString& file) {
         const QByteArray line = QByteArray::fromRawData(all.constData() + pos, end - pos);
         pos = end + 1;
         if (first) {
-            if (line != kMagic)
+            if (line != kMagic && line != kMagicFirst)
                 return std::nullopt;
             first = false;
             continue;
         }
         if (line == "plan-end")
             break;
-        QByteArrayView fields[6];
+        QByteArrayView fields[8];
         qsizetype nFields = 0;
-        for (qsizetype start = 0; nFields < 6;) {
+        for (qsizetype start = 0; nFields < 8;) {
             const qsizetype tab = line.indexOf('\t', start);
             const qsizetype stop = tab < 0 ? line.size() : tab;
             fields[nFields++] = QByteArrayView(line.constData() + start, stop - start);
@@ -480,10 +648,13 @@ std::optional<JournalContent> readJournal(const QString& file) {
         if (nFields == 2 && fields[0] == "D") {
             const auto dir = pathField(fields[1]);
             folder = dir ? *dir : QString();
-        } else if (nFields == 5 && fields[0] == "R") {
+        } else if ((nFields == 5 || nFields == 7) && fields[0] == "R") {
             RenameRecord r;
             bool ok = false;
             r.id = toNumber<quint64>(fields[2], ok);
+            if (ok && nFields == 7)
+                ok = identityField(fields[5], fields[6], r.identity);
+            r.identity.inode = r.id;
             if (ok && !folder.isEmpty() && pathBehind(r.oldPath, folder, fields[3], false) &&
                 pathBehind(r.newPath, folder, fields[4], true)) {
                 content.renames.push_back(std::move(r));
@@ -492,7 +663,7 @@ std::optional<JournalContent> readJournal(const QString& file) {
             TimeRecord t;
             bool ok1 = false;
             bool ok2 = false;
-            t.oldTime = toNumber<qint64>(fields[2], ok1);
+            ok1 = timeField(fields[2], t.oldTime, t.oldNanos);
             t.newTime = toNumber<qint64>(fields[3], ok2);
             const auto path = pathField(fields[4]);
             if (ok1 && ok2 && path && !folder.isEmpty()) {

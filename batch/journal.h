@@ -11,13 +11,15 @@
 // at its end the journal gets its complete mark. Undo never trusts the
 // outcomes alone: it looks at the disk (one read per folder) to see where
 // each entry is, so a journal whose tail was lost in a crash still takes
-// back everything the batch did. The text form is described in
-// docs/journal.md.
+// back everything the batch did. A batch taken back can be applied again
+// (redo) from its journal. The text form is described in docs/journal.md.
 #include "batch/execute.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace nw {
@@ -44,6 +46,9 @@ class JournalStore {
     std::vector<JournalInfo> list() const;
     // The newest journal not yet undone: what "undo" takes back next.
     std::optional<JournalInfo> nextUndo() const;
+    // What "redo" applies again: of the journals undone above every batch
+    // not undone, the oldest. A batch after an undo leaves nothing to redo.
+    std::optional<JournalInfo> nextRedo() const;
     // True when that journal never got its complete mark: the program ended
     // in the middle of the batch (offer its undo at start).
     bool lastBatchUnfinished() const;
@@ -61,7 +66,9 @@ class JournalStore {
 // nothing; the message is meant for status panel 0.
 class JournalWriter : public RunObserver {
   public:
-    explicit JournalWriter(const JournalStore& store);
+    // fs: where each renamed entry's identity is looked up as its part is
+    // written (none: numbers alone, as journals of the first form).
+    explicit JournalWriter(const JournalStore& store, FileSystem* fs = nullptr);
     ~JournalWriter() override;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -72,13 +79,23 @@ class JournalWriter : public RunObserver {
     void parked(int row, const QString& tempName) override;
     void finish() override;
 
+    // The journal's file name instead of a new one (redo: the place of the
+    // batch it applies again). Empty until the journal is made.
+    void setFile(const QString& file) { wantedFile_ = file; }
     const QString& file() const { return file_; }
 
   private:
     bool create(const QByteArray& text, QString& message);
     void flushBlock();
+    EntryBatch* looks();
 
     const JournalStore& store_;
+    FileSystem* const fs_;
+    // Looks for the thread the writer was made on and for the part feed's.
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::unique_ptr<EntryBatch> looks_;
+    std::unique_ptr<EntryBatch> threadLooks_;
+    QString wantedFile_;
     QString file_;
     int fd_ = -1;
     QByteArray block_;
@@ -90,6 +107,8 @@ QString journalWriteFailedMessage();
 // batch stopped there.
 QString journalCutOffMessage();
 
+// The outcome of an undo, or of a redo (then "restored" counts the entries
+// changed again, and the message says "wiederholt").
 struct UndoResult {
     bool nothingToUndo = false;
     int entries = 0;      // entries the batch meant to change
@@ -99,7 +118,21 @@ struct UndoResult {
     // Empty when everything went back; otherwise "N von M Einträgen konnten
     // nicht zurückgesetzt werden:" and the first paths, one per line.
     QString message;
+    // The journal could not be read and was set aside under this name (the
+    // message says so); nothing was changed.
+    QString setAside;
+    // Redo: its journal could not be written; nothing was changed.
+    bool refused = false;
 };
+
+// A journal that cannot be read (empty, garbled) would block every older
+// one: it is renamed to "<name>.defekt". Returns the new name, or the old
+// one when even that rename fails.
+QString setJournalAside(const QString& file);
+// Status text for a journal set aside.
+QString journalSetAsideMessage(const QString& asideFile);
+// True when undo can read the journal and it holds a record.
+bool journalReadable(const QString& file);
 
 // Takes back the batch of one journal: renames in reverse order through the
 // no-replace rename (chains and swaps resolved), last-write times back to
@@ -110,6 +143,18 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
 
 // Takes back store.nextUndo(); nothingToUndo when there is none.
 UndoResult undoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter);
+
+// Applies an undone batch again (batch/redo.cpp): its records re-planned
+// against the disk now and classified like any plan (nothing replaced; an
+// entry whose identity is not the journaled one, or whose time changed
+// since the undo, is left as it is and listed), then run journaled with
+// chains resolved as asked. The redo's journal takes the place of the
+// undone one, so undo and redo stay one stack.
+UndoResult redoJournal(FileSystem& fs, const JournalStore& store, const QString& journalFile,
+                       BatchReporter& reporter, bool resolveChains);
+// Applies store.nextRedo() again; nothingToUndo when there is none.
+UndoResult redoLatest(FileSystem& fs, const JournalStore& store, BatchReporter& reporter,
+                      bool resolveChains);
 
 // One batch: plan written and flushed, then run with chains resolved as
 // asked. A journal that cannot be written stops it before any change; one

@@ -364,6 +364,7 @@ void lookAtDateStep(EntryBatch& entries, PlanStep& step) {
     const std::optional<EntryState> state = entries.entryState(step.oldPath);
     if (state) {
         step.oldTime = state->lastWriteMsecs;
+        step.oldTimeNanos = state->lastWriteNanos;
         step.hasOldTime = true;
         step.id = state->id;
     }

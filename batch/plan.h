@@ -27,13 +27,14 @@ enum class BatchKind { Numeric, Alphabetic, Modification, FixedDate, RandomDates
 
 struct PlanStep {
     QString oldPath;
-    QString newPath;      // renames; equal to oldPath when nothing changes
-    qint64 oldTime = 0;   // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
-    qint64 newTime = 0;   // dates
-    quint64 id = 0;       // identity of the entry from the directory read; 0 unknown
-    qint32 other = -1;    // the row the class refers to
-    qint32 holder = -1;   // the row whose old path is this step's new path
-    qint32 countAdd = 0;  // what a success adds to the batch's count text
+    QString newPath;          // renames; equal to oldPath when nothing changes
+    qint64 oldTime = 0;       // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
+    qint64 newTime = 0;       // dates
+    quint64 id = 0;           // identity of the entry from the directory read; 0 unknown
+    qint32 other = -1;        // the row the class refers to
+    qint32 holder = -1;       // the row whose old path is this step's new path
+    qint32 countAdd = 0;      // what a success adds to the batch's count text
+    qint32 oldTimeNanos = 0;  // dates: what the old time holds below the millisecond
     StepClass cls = StepClass::Ok;
     bool hasOldTime = false;
     // Another step of the batch takes this step's old name: by the time this

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <system_error>
+#include <thread>
 
 namespace nw {
 
@@ -208,13 +210,64 @@ class MovedFolders {
     QString lastDir_;
 };
 
+// The same number is no proof: it is handed on once the entry is gone.
+// Drops the steps whose entry is no longer the journaled one (listed by
+// their old name). The looks (a statx each) are shared with a second
+// thread where the file system allows it.
+void keepSameEntries(FileSystem& fs, BatchPlan& plan,
+                     const std::vector<const EntryIdentity*>& journaled,
+                     std::vector<QString>& originals, std::optional<qint64> batchEnd,
+                     QStringList& notRestored) {
+    const size_t n = plan.steps.size();
+    std::vector<char> same(n, 1);
+    const auto check = [&](EntryBatch& looks, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const EntryIdentity* id = journaled[i];
+            if (id != nullptr && id->stamp != EntryIdentity::Stamp::None)
+                same[i] = sameEntry(*id, looks.identity(plan.steps[i].oldPath), batchEnd);
+        }
+    };
+    const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
+    std::unique_ptr<EntryBatch> other = n >= 4096 ? looks->forAnotherThread() : nullptr;
+    size_t half = n;
+    std::thread second;
+    if (other) {
+        half = n / 2;
+        try {
+            second = std::thread([&] { check(*other, half, n); });
+        } catch (const std::system_error&) {
+            half = n;
+        }
+    }
+    check(*looks, 0, half);
+    if (second.joinable())
+        second.join();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!same[i]) {
+            notRestored << originals[i];
+            continue;
+        }
+        if (kept != i) {
+            plan.steps[kept] = std::move(plan.steps[i]);
+            originals[kept] = std::move(originals[i]);
+        }
+        ++kept;
+    }
+    plan.steps.resize(kept);
+    originals.resize(kept);
+}
+
 }  // namespace
 
 UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
     UndoResult result;
     const std::optional<JournalContent> content = readJournal(journalFile);
-    if (!content) {
-        result.nothingToUndo = true;
+    if (!content || content->empty()) {
+        // Left in place it would be "the latest" for ever and hide every
+        // batch before it.
+        result.setAside = setJournalAside(journalFile);
+        result.message = journalSetAsideMessage(result.setAside);
         return result;
     }
     result.entries = int(content->renames.size() + content->times.size());
@@ -231,6 +284,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         plan.restoresNames = true;
         plan.steps.reserve(content->renames.size());
         const QString tempPrefix = chainTempPrefix();
+        // The journaled identity of each step found by its number, checked
+        // after the walk (see keepSameEntries).
+        std::vector<const EntryIdentity*> journaled;
+        journaled.reserve(content->renames.size());
         MovedFolders moved(content->renames);
         std::vector<QString> originals;  // the old path of each step's record
         for (size_t index : moved.order(content->renames)) {
@@ -284,7 +341,9 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             s.newPath = in(oldName);
             plan.steps.push_back(std::move(s));
             originals.push_back(r.oldPath);
+            journaled.push_back(r.id != 0 && f.readable ? &r.identity : nullptr);
         }
+        keepSameEntries(fs, plan, journaled, originals, journalEndNanos(journalFile), notRestored);
         FolderNames known = disk.takeNames();
         classifyRenames(
             fs, plan, {}, [&known] { return &known; }, true);
@@ -322,10 +381,10 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             reporter.setProgressPosition(count - 1 - i);
             const TimeRecord& t = content->times[size_t(i)];
             const std::optional<EntryState> state = entries->entryState(t.path);
-            if (state && state->lastWriteMsecs == t.oldTime)
+            if (state && state->lastWriteMsecs == t.oldTime && state->lastWriteNanos == t.oldNanos)
                 continue;  // never set, or back already
             if (state && state->lastWriteMsecs == t.newTime &&
-                entries->setLastWriteTime(t.path, t.oldTime, state->id)) {
+                entries->setLastWriteTimeExact(t.path, t.oldTime, t.oldNanos)) {
                 ++result.restored;
                 continue;
             }
@@ -344,7 +403,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
         if (notRestored.size() > kMaxListedPaths)
             result.message += QStringLiteral("\n…");
     }
-    appendMark(journalFile, "undone");
+    markUndone(journalFile);
     return result;
 }
 

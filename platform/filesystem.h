@@ -154,10 +154,26 @@ class NameList {
 struct EntryState {
     quint32 attributes = 0;
     qint64 lastWriteMsecs = 0;  // milliseconds since 1970-01-01 UTC
+    // What the file system keeps below the millisecond (0 to 999,999 ns):
+    // undo gives a time back as it was, not rounded.
+    qint32 lastWriteNanos = 0;
     // The identity of the entry itself (its inode) where it is no link and
     // the file system tells one; 0 otherwise. A later time change may go
     // straight to the entry when it still has this identity.
     quint64 id = 0;
+};
+
+// Who an entry is, beyond its inode number, which the file system hands to
+// a new file once the old one is gone. The stamp tells them apart: the
+// birth time where the file system keeps one, else the change time (which
+// a rename moves on, so it only serves compared with when the batch ran).
+struct EntryIdentity {
+    enum class Stamp : std::uint8_t { None, Birth, Change };
+    quint64 device = 0;
+    quint64 inode = 0;
+    Stamp stamp = Stamp::None;
+    qint64 stampNanos = 0;  // nanoseconds since 1970-01-01 UTC
+    friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
 };
 
 // Many looks at entries and changes of their times within one batch run.
@@ -173,6 +189,11 @@ class EntryBatch {
     // lets the call skip looking the entry up when it is still that entry.
     virtual bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc,
                                   quint64 expectedId) = 0;
+    // As FileSystem::identity.
+    virtual std::optional<EntryIdentity> identity(const QString& path) = 0;
+    // As FileSystem::setLastWriteTimeExact.
+    virtual bool setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                                       qint32 nanos) = 0;
     // A batch of its own for another thread, so that many looks can be
     // shared out; nullptr where looks must all come from one thread.
     virtual std::unique_ptr<EntryBatch> forAnotherThread() { return nullptr; }
@@ -212,6 +233,10 @@ class FileSystem {
     // existing writable regular file and leaves its access time alone.
     // Directories, read-only files and missing files give false.
     virtual bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) = 0;
+    // The same with nanoseconds below the millisecond (0 to 999,999), where
+    // the file system keeps them: undo puts back the time a file had.
+    virtual bool setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                                       qint32 nanos) = 0;
 
     // The directory the program was started in, as a drive-letter path.
     virtual QString startDirectory() const = 0;
@@ -229,7 +254,12 @@ class FileSystem {
     // the entry at path, following a link; nullopt when it is missing.
     virtual std::optional<EntryState> entryState(const QString& path) = 0;
 
-    // One batch run's access to entries; by default the two calls above.
+    // The identity of the entry at path itself (a link is not followed: a
+    // rename moves the link); nullopt when it is missing or the file system
+    // tells none.
+    virtual std::optional<EntryIdentity> identity(const QString& path) = 0;
+
+    // One batch run's access to entries; by default the calls above.
     virtual std::unique_ptr<EntryBatch> entryBatch();
 
     // How many bytes the path takes where the system names it, and how many

@@ -85,6 +85,7 @@ void MemoryFileSystem::addFile(const QString& path, quint32 attributes, qint64 s
     it->second.size = size;
     if (inserted) {
         it->second.id = ++nextId_;
+        it->second.born = qint64(nextId_);
         parentNode->second.children.push_back(namePart(key));
     }
 }
@@ -203,6 +204,15 @@ bool MemoryFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEp
     if (it == nodes_.end() || (it->second.attributes & (AttrDirectory | AttrReadOnly)))
         return false;
     it->second.lastWrite = msecsSinceEpochUtc;
+    it->second.lastWriteNanos = 0;
+    return true;
+}
+
+bool MemoryFileSystem::setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                                             qint32 nanos) {
+    if (!setLastWriteTime(path, msecsSinceEpochUtc))
+        return false;
+    nodes_.find(normalise(path))->second.lastWriteNanos = nanos;
     return true;
 }
 
@@ -221,13 +231,29 @@ std::optional<EntryState> MemoryFileSystem::entryState(const QString& path) {
     auto it = nodes_.find(normalise(path));
     if (it == nodes_.end())
         return std::nullopt;
-    return EntryState{it->second.attributes, it->second.lastWrite, it->second.id};
+    return EntryState{it->second.attributes, it->second.lastWrite, it->second.lastWriteNanos,
+                      it->second.id};
 }
 
-void MemoryFileSystem::setTime(const QString& path, qint64 msecsSinceEpochUtc) {
+std::optional<EntryIdentity> MemoryFileSystem::identity(const QString& path) {
+    auto it = nodes_.find(normalise(path));
+    if (it == nodes_.end())
+        return std::nullopt;
+    return EntryIdentity{1, it->second.id, EntryIdentity::Stamp::Birth, it->second.born};
+}
+
+void MemoryFileSystem::setTime(const QString& path, qint64 msecsSinceEpochUtc, qint32 nanos) {
+    auto it = nodes_.find(normalise(path));
+    if (it != nodes_.end()) {
+        it->second.lastWrite = msecsSinceEpochUtc;
+        it->second.lastWriteNanos = nanos;
+    }
+}
+
+void MemoryFileSystem::setId(const QString& path, quint64 id) {
     auto it = nodes_.find(normalise(path));
     if (it != nodes_.end())
-        it->second.lastWrite = msecsSinceEpochUtc;
+        it->second.id = id;
 }
 
 }  // namespace nw

@@ -38,18 +38,27 @@ class MemoryFileSystem : public FileSystem {
                                                    EntryDetail detail = EntryDetail::Full) override;
     RenameResult renameEntry(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
+    bool setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                               qint32 nanos) override;
     QString startDirectory() const override { return startDirectory_; }
     void setStartDirectory(const QString& dir) { startDirectory_ = dir; }
     std::optional<NameList> readNames(const QString& dir) override;
     std::optional<EntryState> entryState(const QString& path) override;
+    // Device 1, the node's number, and its birth: a counter of creations.
+    std::optional<EntryIdentity> identity(const QString& path) override;
     // Sets a node's last-write time whatever its attributes (test setup).
-    void setTime(const QString& path, qint64 msecsSinceEpochUtc);
+    void setTime(const QString& path, qint64 msecsSinceEpochUtc, qint32 nanos = 0);
+    // Gives a node the number of another, as a disk hands the number of a
+    // removed file to a new one; its birth stays its own (test setup).
+    void setId(const QString& path, quint64 id);
 
   private:
     struct Node {
         quint32 attributes = 0;
         qint64 size = 0;
         qint64 lastWrite = 0;
+        qint32 lastWriteNanos = 0;
+        qint64 born = 0;
         bool unreadable = false;
         bool pseudo = false;
         quint64 id = 0;

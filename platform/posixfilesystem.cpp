@@ -399,7 +399,8 @@ RenameResult renameThroughTemporaryName(HostCalls& calls, const QByteArray& from
     return result;
 }
 
-timespec toTimespec(qint64 msecs) {
+// nanos: what lies below the millisecond (0 to 999,999).
+timespec toTimespec(qint64 msecs, qint32 nanos = 0) {
     qint64 seconds = msecs / 1000;
     qint64 rest = msecs % 1000;
     if (rest < 0) {  // round towards minus infinity
@@ -408,7 +409,7 @@ timespec toTimespec(qint64 msecs) {
     }
     timespec ts{};
     ts.tv_sec = time_t(seconds);
-    ts.tv_nsec = long(rest * 1000000);
+    ts.tv_nsec = long(rest * 1000000 + nanos);
     return ts;
 }
 
@@ -593,8 +594,8 @@ bool inTheYearsKeptEverywhere(qint64 msecs) {
 // Sets the time of a file opened for writing whose fstat gave opened.
 // readBack false: the file system is known to store this time.
 bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint64 msecs,
-                       bool readBack = true) {
-    if (calls.setModificationTime(fd, toTimespec(msecs)) != 0)
+                       bool readBack = true, qint32 nanos = 0) {
+    if (calls.setModificationTime(fd, toTimespec(msecs, nanos)) != 0)
         return false;
     if (!readBack)
         return true;
@@ -615,7 +616,7 @@ bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint
     return true;
 }
 
-bool setLastWriteTimeAt(HostCalls& calls, const char* host, qint64 msecs) {
+bool setLastWriteTimeAt(HostCalls& calls, const char* host, qint64 msecs, qint32 nanos = 0) {
     // Follows a link, like the listing that shows a link to a file as a file.
     struct stat st;
     if (stat(host, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
@@ -627,7 +628,7 @@ bool setLastWriteTimeAt(HostCalls& calls, const char* host, qint64 msecs) {
     struct stat opened;
     const bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
                     opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-                    setTimeOfOpenFile(calls, fd, opened, msecs);
+                    setTimeOfOpenFile(calls, fd, opened, msecs, true, nanos);
     close(fd);
     return ok;
 }
@@ -644,7 +645,31 @@ EntryState stateOf(const struct stat& st, QStringView name) {
     if (name.startsWith(u'.') && name != u"." && name != u"..")
         state.attributes |= AttrHidden;
     state.lastWriteMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    state.lastWriteNanos = qint32(st.st_mtim.tv_nsec % 1000000);
     return state;
+}
+
+// One statx of the entry itself; the birth time where the file system
+// keeps one, else the change time.
+std::optional<EntryIdentity> identityAt(int dirFd, const char* name) {
+    struct statx sx;
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0)
+        return std::nullopt;
+    EntryIdentity id;
+    id.device = quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    id.inode = sx.stx_ino;
+    const auto nanos = [](const statx_timestamp& t) {
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    if (sx.stx_mask & STATX_BTIME) {
+        id.stamp = EntryIdentity::Stamp::Birth;
+        id.stampNanos = nanos(sx.stx_btime);
+    } else if (sx.stx_mask & STATX_CTIME) {
+        id.stamp = EntryIdentity::Stamp::Change;
+        id.stampNanos = nanos(sx.stx_ctime);
+    }
+    return id;
 }
 
 // Keeps the folder of the last entry open, so each entry costs a lookup of
@@ -679,7 +704,7 @@ class PosixEntryBatch : public EntryBatch {
         const quint64 id = S_ISREG(st.st_mode) ? quint64(st.st_ino) : 0;
         if (S_ISLNK(st.st_mode)) {
             if (fstatat(dirFd_, name, &st, 0) != 0)
-                return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
+                return EntryState{quint32(AttrSystem), 0, 0, 0};  // a dangling link
         }
         EntryState state = stateOf(st, QStringView(path).mid(cut_));
         state.id = id;
@@ -707,6 +732,17 @@ class PosixEntryBatch : public EntryBatch {
                         setTimeOfOpenFile(calls_, fd, opened, msecs, !storesExactly(msecs));
         close(fd);
         return ok;
+    }
+
+    std::optional<EntryIdentity> identity(const QString& path) override {
+        const char* name = nameIn(path);
+        if (!name)
+            return fs_.identity(path);
+        return identityAt(dirFd_, name);
+    }
+
+    bool setLastWriteTimeExact(const QString& path, qint64 msecs, qint32 nanos) override {
+        return fs_.setLastWriteTimeExact(path, msecs, nanos);
     }
 
     std::unique_ptr<EntryBatch> forAnotherThread() override {
@@ -780,6 +816,21 @@ bool PosixFileSystem::setLastWriteTime(const QString& path, qint64 msecsSinceEpo
     return setLastWriteTimeAt(*calls_, host->constData(), msecsSinceEpochUtc);
 }
 
+bool PosixFileSystem::setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                                            qint32 nanos) {
+    const std::optional<QByteArray> host = table_.toHost(path);
+    if (!host)
+        return false;
+    return setLastWriteTimeAt(*calls_, host->constData(), msecsSinceEpochUtc, nanos);
+}
+
+std::optional<EntryIdentity> PosixFileSystem::identity(const QString& path) {
+    const std::optional<QByteArray> host = table_.toHost(path);
+    if (!host)
+        return std::nullopt;
+    return identityAt(AT_FDCWD, host->constData());
+}
+
 std::unique_ptr<EntryBatch> PosixFileSystem::entryBatch() {
     return std::make_unique<PosixEntryBatch>(*this, *calls_);
 }
@@ -838,7 +889,7 @@ std::optional<EntryState> PosixFileSystem::entryState(const QString& path) {
         return state;
     }
     if (stat(host->constData(), &st) != 0)
-        return EntryState{quint32(AttrSystem), 0, 0};  // a dangling link
+        return EntryState{quint32(AttrSystem), 0, 0, 0};  // a dangling link
     return stateOf(st, namePartView(path));
 }
 

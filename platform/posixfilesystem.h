@@ -58,6 +58,11 @@ class PosixFileSystem : public FileSystem {
                                                    EntryDetail detail = EntryDetail::Full) override;
     RenameResult renameEntry(const QString& oldPath, const QString& newPath) override;
     bool setLastWriteTime(const QString& path, qint64 msecsSinceEpochUtc) override;
+    bool setLastWriteTimeExact(const QString& path, qint64 msecsSinceEpochUtc,
+                               qint32 nanos) override;
+    // statx: device, inode and birth time (change time where the file system
+    // keeps no birth time).
+    std::optional<EntryIdentity> identity(const QString& path) override;
     QString startDirectory() const override;
     // Makes hostDir (an absolute host path) the start directory in place of
     // the working directory. False, and nothing changes, when no drive-letter

@@ -61,6 +61,12 @@ class PlainEntryBatch : public EntryBatch {
     bool setLastWriteTime(const QString& path, qint64 msecs, quint64) override {
         return fs_.setLastWriteTime(path, msecs);
     }
+    std::optional<EntryIdentity> identity(const QString& path) override {
+        return fs_.identity(path);
+    }
+    bool setLastWriteTimeExact(const QString& path, qint64 msecs, qint32 nanos) override {
+        return fs_.setLastWriteTimeExact(path, msecs, nanos);
+    }
 
   private:
     FileSystem& fs_;

@@ -13,6 +13,14 @@
 namespace nw {
 namespace {
 
+class RecordingReporterForWindow : public BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override {}
+    void setCountText(const QString&) override {}
+};
+
 // A window whose batches are journaled in a temporary state folder.
 class UndoWindowTest : public ::testing::Test {
   protected:
@@ -46,7 +54,7 @@ class UndoWindowTest : public ::testing::Test {
     std::unique_ptr<TForm1> form_;
 };
 
-TEST_F(UndoWindowTest, CtrlZTakesBackTheLatestBatchesOneByOne) {
+TEST_F(UndoWindowTest, CtrlZTakesBackTypingInAFieldAndBatchesElsewhere) {
     const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
     TForm1& f = form(&store);
     EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
@@ -64,19 +72,85 @@ TEST_F(UndoWindowTest, CtrlZTakesBackTheLatestBatchesOneByOne) {
     ASSERT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
     EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
 
-    // Ctrl+Z in the field just typed into: the batch goes back, not the typing.
+    // Ctrl+Z in the field just typed into takes back the typing, not a batch.
     f.zusatz->setFocus();
     QTest::keyClick(f.zusatz, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.zusatz->text(), QString());
+    EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    // Ctrl+Y there redoes the typing.
+    QTest::keyClick(f.zusatz, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(f.zusatz->text(), QStringLiteral("Neu "));
+    EXPECT_FALSE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
+
+    // In the file list, Ctrl+Z takes back the latest batch and says so.
+    f.FileListBox1->setFocus();
+    QTest::keyClick(f.FileListBox1, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("1 Eintrag zur\u00fcckgesetzt."));
+    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 1 Eintrag"));
     // The file list shows the names given back.
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
 
     f.LetzteAktionrueckgaengigmachen1->trigger();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(f.sbar->panelText(0),
+              QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 3 Eintr\u00e4ge"));
     EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+
+    // Redo from the selection list (Ctrl+Y) and the tree (Ctrl+Shift+Z):
+    // the older batch first, then the newer.
+    ASSERT_TRUE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    f.ListBox1->setFocus();
+    QTest::keyClick(f.ListBox1, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("Wiederholt: 3 Eintr\u00e4ge"));
+    f.TreeView1->setFocus();
+    QTest::keyClick(f.TreeView1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
+    EXPECT_FALSE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
     EXPECT_TRUE(closer.texts.isEmpty());
+}
+
+// The redo item follows the undo item in the Extras menu.
+TEST_F(UndoWindowTest, RedoFollowsUndoInTheExtrasMenu) {
+    TForm1& f = form(&store);
+    const QList<QAction*> items = f.Extras1->actions();
+    const qsizetype undo = items.indexOf(f.LetzteAktionrueckgaengigmachen1);
+    ASSERT_GE(undo, 0);
+    ASSERT_LT(undo + 1, items.size());
+    EXPECT_EQ(items[undo + 1], f.RueckgaengiggemachteAktionwiederholen1);
+    EXPECT_EQ(f.RueckgaengiggemachteAktionwiederholen1->text(),
+              QStringLiteral("R\u00fcckg\u00e4ngig gemachte Aktion wiederholen"));
+    EXPECT_EQ(f.RueckgaengiggemachteAktionwiederholen1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+}
+
+// An empty newest journal is no unfinished batch: set aside at start, said
+// once, and the batch before it can be taken back.
+TEST_F(UndoWindowTest, AnUnreadableJournalIsSetAsideAtStart) {
+    const QStringList before = add({"a.jpg"});
+    {
+        RecordingReporterForWindow reporter;
+        runJournaled(fs, planNumeric(fs, before, {QStringLiteral("1"), QStringLiteral("x"), {}}),
+                     reporter, store, true);
+    }
+    const QString empty = state.path() + QStringLiteral("/journal-99999999T999999999-000.txt");
+    QFile f0(empty);
+    ASSERT_TRUE(f0.open(QIODevice::WriteOnly));
+    f0.close();
+    ASSERT_TRUE(store.lastBatchUnfinished());
+    TForm1& f = form(&store);
+    test::ModalCloser closer;
+    f.offerUnfinishedUndo();
+    EXPECT_TRUE(closer.texts.isEmpty()) << "nothing offered";
+    EXPECT_EQ(
+        f.sbar->panelText(0),
+        QStringLiteral(
+            "Journal unlesbar, beiseitegelegt als journal-99999999T999999999-000.txt.defekt!"));
+    EXPECT_TRUE(QFile::exists(empty + QStringLiteral(".defekt")));
+    f.LetzteAktionrueckgaengigmachen1->trigger();
+    EXPECT_EQ(names(), QStringList{"a.jpg"});
 }
 
 TEST_F(UndoWindowTest, EntriesThatCannotGoBackAreListedInOneMessage) {

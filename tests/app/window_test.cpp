@@ -38,7 +38,8 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
                            "Dateinamenserweiterung)",
                            "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
                            "Dateinamenserweiterung)",
-                           "-", "Letzte Aktion rückgängig machen"}));
+                           "-", "Letzte Aktion rückgängig machen",
+                           "Rückgängig gemachte Aktion wiederholen"}));
     EXPECT_FALSE(f.verstecktedateienanzeigen->isChecked());
     EXPECT_TRUE(f.Umbenennungskettenaufloesen1->isChecked());
     EXPECT_EQ(f.LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));

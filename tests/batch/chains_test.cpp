@@ -38,6 +38,12 @@ class HookFs : public FileSystem {
     bool setLastWriteTime(const QString& path, qint64 msecs) override {
         return inner_.setLastWriteTime(path, msecs);
     }
+    bool setLastWriteTimeExact(const QString& path, qint64 msecs, qint32 nanos) override {
+        return inner_.setLastWriteTimeExact(path, msecs, nanos);
+    }
+    std::optional<EntryIdentity> identity(const QString& path) override {
+        return inner_.identity(path);
+    }
     QString startDirectory() const override { return inner_.startDirectory(); }
     std::optional<NameList> readNames(const QString& dir) override { return inner_.readNames(dir); }
     std::optional<EntryState> entryState(const QString& path) override {

@@ -1,11 +1,14 @@
 #include "batch/journal.h"
 
+#include "batch/journalformat.h"
+
 #include "batch/world.h"
 #include "common/recordingreporter.h"
 #include "common/texts.h"
 #include "platform/namecodec.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QTemporaryDir>
 #include <functional>
@@ -358,7 +361,294 @@ TEST_P(Journal, RenamesWithoutAChainAreJournaledInParts) {
     }
 }
 
+// The number of the entry under its new name, as a directory read gives it.
+quint64 numberOf(World& w, const QString& name) {
+    const auto names = w.fs().readNames(QStringLiteral("D:\\"));
+    for (const NamedEntry& e : *names) {
+        if (e.name == name)
+            return e.id;
+    }
+    return 0;
+}
+
+// Puts number into the id field of the journal's rename records of
+// oldName: the disk handed the batch's number on to a new file.
+void handNumberOn(const QString& journal, const QByteArray& oldName, quint64 number) {
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    int changed = 0;
+    for (QByteArray& line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 5 && fields[0] == "R" && fields[3] == oldName) {
+            fields[2] = QByteArray::number(number);
+            line = fields.join('\t');
+            ++changed;
+        }
+    }
+    ASSERT_EQ(changed, 1);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(lines.join('\n'));
+}
+
+// The batch renamed a to n1; n1 was then deleted and a new file made under
+// that name got the freed number. Undo must not take the stranger for the
+// batch's file: it stays, and a is listed as not restored.
+TEST_P(Journal, UndoLeavesAFileThatGotAHandedOnNumber) {
+    World w(GetParam());
+    const QStringList entries = {w.file("a", 1), w.file("b", 2)};
+    RecordingReporter reporter;
+    runJournaled(w.fs(), planNumeric(w.fs(), entries, {"1", "n", ""}), reporter, store, false);
+    ASSERT_EQ(w.names(), (QStringList{"n1", "n2"}));
+    w.remove(u("n1"));
+    w.file(u("n1"), 99);
+    handNumberOn(store.nextUndo()->file, "a", numberOf(w, u("n1")));
+
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"b", 2}, {"n1", 99}}));
+    EXPECT_EQ(undo.restored, 1);
+    EXPECT_EQ(undo.notRestoredPaths, QStringList{u("D:\\a")});
+}
+
+// Times the file system keeps below the millisecond come back to the
+// nanosecond.
+TEST_P(Journal, UndoRestoresTimesToTheNanosecond) {
+    World w(GetParam());
+    const QStringList entries = {w.file("a", 1), w.file("b", 2)};
+    const qint64 msecs = 1'600'000'000'123;  // 2020-09-13 12:26:40.123 UTC
+    const qint32 nanos[] = {456'789, 0};
+    for (int i = 0; i < 2; ++i) {
+        if (w.real()) {
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {msecs / 1000, long(msecs % 1000 * 1'000'000 + nanos[i])}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, w.host(i == 0 ? u("a") : u("b")).constData(), times, 0),
+                      0);
+        } else {
+            w.memory().setTime(entries[i], msecs, nanos[i]);
+        }
+    }
+    RecordingReporter reporter;
+    runJournaled(w.fs(), planFixedDate(w.fs(), entries, QDate(2020, 5, 17), PlanOptions::forRun()),
+                 reporter, store, true);
+    ASSERT_NE(w.time(u("a")), msecs);
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<EntryState> state = w.fs().entryState(entries[i]);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->lastWriteMsecs, msecs) << i;
+        EXPECT_EQ(state->lastWriteNanos, nanos[i]) << i;
+    }
+}
+
+// A newest journal that cannot be read is set aside once, with a message;
+// the next undo reaches the batch before it.
+TEST_P(Journal, UnreadableJournalIsSetAside) {
+    const std::pair<const char*, QByteArray> broken[] = {
+        {"empty", QByteArray()},
+        {"garbled", QByteArray("\x01\x02 kein Journal\n")},
+        {"head alone", QByteArray("NAMWANDEL-JOURNAL 2\n")},
+    };
+    for (const auto& [what, text] : broken) {
+        SCOPED_TRACE(what);
+        World w(GetParam());
+        const QStringList entries = {w.file("a", 1)};
+        RecordingReporter reporter;
+        runJournaled(w.fs(), planNumeric(w.fs(), entries, {"1", "n", ""}), reporter, store, true);
+        const QString bad = store.folder() + QStringLiteral("/journal-99999999T999999999-000.txt");
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        ASSERT_EQ(store.nextUndo()->file, bad);
+
+        const UndoResult first = undoLatest(w.fs(), store, reporter);
+        EXPECT_EQ(first.setAside, bad + u(".defekt"));
+        EXPECT_EQ(
+            first.message,
+            u("Journal unlesbar, beiseitegelegt als journal-99999999T999999999-000.txt.defekt!"));
+        EXPECT_TRUE(QFile::exists(bad + u(".defekt")));
+        EXPECT_EQ(w.names(), QStringList{"n1"});
+
+        const UndoResult second = undoLatest(w.fs(), store, reporter);
+        EXPECT_TRUE(second.setAside.isEmpty());
+        EXPECT_EQ(second.restored, 1);
+        EXPECT_EQ(w.names(), QStringList{"a"});
+        QFile::remove(bad + u(".defekt"));
+    }
+}
+
+// Taking a batch back writes nothing into its journal (a full state folder
+// cannot lose the mark), and journals of the first form marked by a line
+// still count as taken back.
+TEST_P(Journal, UndoneMarkNeedsNoRoom) {
+    World w(GetParam());
+    w.file(u("x0"), 1);
+    RecordingReporter reporter;
+    runJournaled(w.fs(), planNumeric(w.fs(), {World::path(u("x0"))}, {"1", "x", ""}), reporter,
+                 store, true);
+    runJournaled(w.fs(), planNumeric(w.fs(), {World::path(u("x1"))}, {"2", "x", ""}), reporter,
+                 store, true);
+    const QString newest = store.nextUndo()->file;
+    const QByteArray before = [&] {
+        QFile f(newest);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    undoLatest(w.fs(), store, reporter);
+    ASSERT_EQ(store.list().size(), 2u);
+    const JournalInfo undone = store.list()[0];
+    EXPECT_TRUE(undone.undone);
+    QFile f(undone.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the mark is the name, not a line";
+    EXPECT_NE(store.nextUndo()->file, undone.file);
+
+    // The older form: an "undone" line at the end.
+    const QString older = store.nextUndo()->file;
+    ASSERT_TRUE(appendMark(older, "undone"));
+    EXPECT_FALSE(store.nextUndo().has_value());
+}
+
+// Undo and redo are one stack: undo 3, undo 2, redo gives 2 back, redo 3;
+// a new batch after an undo leaves nothing to redo. Redo replaces nothing.
+TEST_P(Journal, RedoIsTheOtherHalfOfTheStack) {
+    World w(GetParam());
+    w.file(u("x0"), 1);
+    RecordingReporter reporter;
+    for (int i = 0; i < 3; ++i) {
+        runJournaled(w.fs(),
+                     planNumeric(w.fs(), {World::path(QStringLiteral("x%1").arg(i))},
+                                 {QString::number(i + 1), "x", ""}),
+                     reporter, store, true);
+    }
+    ASSERT_EQ(w.names(), QStringList{"x3"});
+    EXPECT_FALSE(store.nextRedo().has_value());
+    undoLatest(w.fs(), store, reporter);
+    undoLatest(w.fs(), store, reporter);
+    ASSERT_EQ(w.names(), QStringList{"x1"});
+
+    UndoResult redo = redoLatest(w.fs(), store, reporter, true);
+    EXPECT_EQ(redo.restored, 1);
+    EXPECT_TRUE(redo.message.isEmpty()) << redo.message.toStdString();
+    EXPECT_EQ(w.names(), QStringList{"x2"});
+    redo = redoLatest(w.fs(), store, reporter, true);
+    EXPECT_EQ(w.names(), QStringList{"x3"});
+    EXPECT_TRUE(redoLatest(w.fs(), store, reporter, true).nothingToUndo);
+    EXPECT_EQ(store.list().size(), 3u);
+
+    // The redone batches are taken back like any.
+    undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(w.names(), QStringList{"x2"});
+    undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(w.names(), QStringList{"x1"});
+    // Its new name taken meanwhile: nothing replaced, listed.
+    w.file(u("x2"), 7);
+    redo = redoLatest(w.fs(), store, reporter, true);
+    EXPECT_EQ(redo.restored, 0);
+    EXPECT_EQ(redo.message, u("1 von 1 Einträgen konnten nicht wiederholt werden:\nD:\\x1"));
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"x1", 1}, {"x2", 7}}));
+    w.remove(u("x2"));
+
+    // A new batch: what was undone can no longer be redone.
+    runJournaled(w.fs(), planNumeric(w.fs(), {World::path(u("x1"))}, {"1", "y", ""}), reporter,
+                 store, true);
+    EXPECT_FALSE(store.nextRedo().has_value());
+    EXPECT_TRUE(redoLatest(w.fs(), store, reporter, true).nothingToUndo);
+    EXPECT_EQ(w.names(), QStringList{"y1"});
+}
+
+// Redo of a swap follows the chain option; of dates, sets the times again
+// where undo left them, and leaves a time changed since.
+TEST_P(Journal, RedoOfSwapsAndDates) {
+    World w(GetParam());
+    const QStringList swap = {w.file("A", 1), w.file("a", 2)};
+    Random random;
+    RecordingReporter reporter;
+    const auto invert = [&] {
+        return planNameModification(w.fs(), swap, {u("Groß- / Kleinschreibung umkehren"), {}, {}},
+                                    random, 1, german());
+    };
+    runJournaled(w.fs(), invert(), reporter, store, true);
+    ASSERT_EQ(w.tags(), (std::map<QString, int>{{"A", 2}, {"a", 1}}));
+    undoLatest(w.fs(), store, reporter);
+    ASSERT_EQ(w.tags(), (std::map<QString, int>{{"A", 1}, {"a", 2}}));
+    // Without chains the swap cannot run: nothing replaced, both listed.
+    UndoResult redo = redoLatest(w.fs(), store, reporter, false);
+    EXPECT_EQ(redo.notRestored, 2);
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"A", 1}, {"a", 2}}));
+    redo = redoLatest(w.fs(), store, reporter, true);
+    EXPECT_EQ(redo.restored, 2);
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"A", 2}, {"a", 1}}));
+
+    const QStringList dated = {w.file("d1", 3), w.file("d2", 4)};
+    if (!w.real()) {
+        w.memory().setTime(dated[0], 1'000'000'000'000);
+        w.memory().setTime(dated[1], 1'000'000'001'000);
+    }
+    runJournaled(w.fs(), planFixedDate(w.fs(), dated, QDate(2020, 5, 17)), reporter, store, true);
+    const qint64 set = *w.time(u("d1"));
+    undoLatest(w.fs(), store, reporter);
+    ASSERT_NE(w.time(u("d1")), set);
+    ASSERT_TRUE(w.fs().setLastWriteTime(dated[1], 1'234'567'000));
+    redo = redoLatest(w.fs(), store, reporter, true);
+    EXPECT_EQ(w.time(u("d1")), set);
+    EXPECT_EQ(w.time(u("d2")), 1'234'567'000);
+    EXPECT_EQ(redo.restored, 1);
+    EXPECT_EQ(redo.notRestoredPaths, QStringList{u("D:\\d2")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Journal, ::testing::Bool(), test::worldName);
+
+// Who an entry is: the birth time must match; a change time must lie
+// between the journaled one and the end of the batch.
+TEST(JournalIdentity, SameEntry) {
+    using S = EntryIdentity::Stamp;
+    const EntryIdentity born{7, 42, S::Birth, 1000};
+    const EntryIdentity changed{7, 42, S::Change, 1000};
+    struct Case {
+        const char* what;
+        EntryIdentity journaled;
+        std::optional<EntryIdentity> now;
+        std::optional<qint64> end;
+        bool same;
+    };
+    const Case cases[] = {
+        {"first form: the number alone", EntryIdentity{}, std::nullopt, std::nullopt, true},
+        {"same birth", born, born, std::nullopt, true},
+        {"other birth, same number", born, EntryIdentity{7, 42, S::Birth, 1001}, 5000, false},
+        {"other device", born, EntryIdentity{8, 42, S::Birth, 1000}, std::nullopt, false},
+        {"gone", born, std::nullopt, std::nullopt, false},
+        {"changed by the batch's rename", changed, EntryIdentity{7, 42, S::Change, 3000}, 5000,
+         true},
+        {"made after the batch ended", changed, EntryIdentity{7, 42, S::Change, 6000}, 5000, false},
+        {"batch cut off: no end known", changed, EntryIdentity{7, 42, S::Change, 6000},
+         std::nullopt, true},
+        {"older than the journaled time", changed, EntryIdentity{7, 42, S::Change, 999}, 5000,
+         false},
+        {"birth now, change journaled", changed, EntryIdentity{7, 42, S::Birth, 3000}, 5000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sameEntry(c.journaled, c.now, c.end), c.same) << c.what;
+}
+
+// Journals of the first form (no identities, times in milliseconds) are
+// still taken back.
+TEST(JournalOnDisk, FirstFormStillUndoes) {
+    World w(true);
+    QTemporaryDir state;
+    const JournalStore store(state.path());
+    w.file(u("n1"), 1);
+    QFile f(state.path() + u("/journal-20200101T000000000-000.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("NAMWANDEL-JOURNAL 1\nbatch\tnumerisch\t1\nD\tD:\\\nR\t0\t" +
+            QByteArray::number(numberOf(w, u("n1"))) + "\ta\tn1\nplan-end\ncomplete\n");
+    f.close();
+    RecordingReporter reporter;
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(undo.restored, 1);
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"a", 1}}));
+}
 
 // Names that are not UTF-8, and names with tabs, newlines and "%", come back
 // byte for byte.

@@ -1180,3 +1180,60 @@ TEST(PosixPseudoFileSystems, AreToldByTheirFileSystemType) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+// An entry's identity goes with it through a rename; a file made later
+// under the same name is another one, and a link is itself, not its target.
+TEST_F(PosixFileSystemTest, IdentityFollowsTheEntryNotTheName) {
+    makeFile("a");
+    const std::optional<EntryIdentity> a = fs->identity(QStringLiteral("D:\\a"));
+    ASSERT_TRUE(a);
+    struct stat st;
+    ASSERT_EQ(::stat(host("a").constData(), &st), 0);
+    EXPECT_EQ(a->inode, quint64(st.st_ino));
+    EXPECT_EQ(a->device, quint64(st.st_dev));
+    EXPECT_NE(a->stamp, EntryIdentity::Stamp::None);
+
+    ASSERT_TRUE(fs->rename(QStringLiteral("D:\\a"), QStringLiteral("D:\\b")));
+    const std::unique_ptr<EntryBatch> looks = fs->entryBatch();
+    const std::optional<EntryIdentity> b = looks->identity(QStringLiteral("D:\\b"));
+    ASSERT_TRUE(b);
+    if (a->stamp == EntryIdentity::Stamp::Birth) {
+        EXPECT_EQ(*b, *a);  // a rename keeps the birth time
+    }
+    ASSERT_EQ(::unlink(host("b").constData()), 0);
+    makeFile("b");
+    const std::optional<EntryIdentity> other = looks->identity(QStringLiteral("D:\\b"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->inode == a->inode && other->stamp == a->stamp &&
+                 other->stampNanos == a->stampNanos);
+
+    ASSERT_EQ(::symlink("b", host("link").constData()), 0);
+    const std::optional<EntryIdentity> link = fs->identity(QStringLiteral("D:\\link"));
+    ASSERT_TRUE(link);
+    EXPECT_NE(link->inode, other->inode);
+    EXPECT_FALSE(fs->identity(QStringLiteral("D:\\missing")).has_value());
+}
+
+// Last-write times are read and set to the nanosecond.
+TEST_F(PosixFileSystemTest, TimesToTheNanosecond) {
+    makeFile("f");
+    ASSERT_TRUE(fs->setLastWriteTimeExact(QStringLiteral("D:\\f"), 1'600'000'000'123, 456'789));
+    struct stat st;
+    ASSERT_EQ(::stat(host("f").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123'456'789);
+    for (const bool batch : {false, true}) {
+        const std::unique_ptr<EntryBatch> looks = fs->entryBatch();
+        const std::optional<EntryState> state = batch ? looks->entryState(QStringLiteral("D:\\f"))
+                                                      : fs->entryState(QStringLiteral("D:\\f"));
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->lastWriteMsecs, 1'600'000'000'123);
+        EXPECT_EQ(state->lastWriteNanos, 456'789);
+    }
+}
+
+}  // namespace
+}  // namespace nw

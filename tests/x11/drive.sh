@@ -279,15 +279,29 @@ batch)
     expect undo 1
     [ "$(ls | tr '\n' ' ')" = "Neu 0001.jpg Neu 0002.jpg " ] || fail "renamed to: $(ls)"
     [ "$(cat "Neu 0001.jpg")" = a.jpg ] || fail "contents moved"
-    # Ctrl+Z takes the batch back, also with the focus still in the field
-    # just typed into.
+    # Ctrl+Z in the field just typed into takes back the typing; the batch
+    # stays.
     expect focus zusatz
     keys ctrl+z
-    expect zusatz "Neu "
+    expect zusatz ""
+    expect undo 1
+    [ "$(ls | tr '\n' ' ')" = "Neu 0001.jpg Neu 0002.jpg " ] || fail "typing undo renamed: $(ls)"
+    # In the file list Ctrl+Z takes the batch back and says so.
+    click filelist
+    expect focus filelist
+    keys ctrl+z
     expect undo 0
-    expect panel0 "2 Einträge zurückgesetzt."
+    expect panel0 "Rückgängig gemacht: 2 Einträge"
     [ "$(ls | tr '\n' ' ')" = "a.jpg b.jpg " ] || fail "after undo: $(ls)"
     [ "$(cat a.jpg)" = a.jpg ] || fail "contents after undo"
+    # Ctrl+Y applies it again.
+    expect redo 1
+    keys ctrl+y
+    expect panel0 "Wiederholt: 2 Einträge"
+    expect redo 0
+    expect undo 1
+    [ "$(ls | tr '\n' ' ')" = "Neu 0001.jpg Neu 0002.jpg " ] || fail "after redo: $(ls)"
+    [ "$(cat "Neu 0001.jpg")" = a.jpg ] || fail "contents after redo"
     ;;
 
 compose)

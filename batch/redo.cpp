@@ -4,6 +4,7 @@
 // entry that is no longer the one the batch renamed is left alone), and the
 // plan runs journaled: the redo can be taken back like the batch itself.
 #include "batch/journal.h"
+#include "batch/takeback.h"
 
 #include "batch/journalformat.h"
 
@@ -12,20 +13,6 @@
 namespace nw {
 
 namespace {
-
-constexpr int kMaxListedPaths = 10;
-
-class CollectingReporter : public BatchReporter {
-  public:
-    explicit CollectingReporter(BatchReporter& inner) : inner_(inner) {}
-    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
-    void setProgressPosition(int position) override { inner_.setProgressPosition(position); }
-    void renameFailed(const QString&) override {}
-    void setCountText(const QString&) override {}
-
-  private:
-    BatchReporter& inner_;
-};
 
 // The renames again, from where undo put the entries back.
 BatchPlan renamePlan(FileSystem& fs, const JournalContent& content, bool resolveChains) {
@@ -140,13 +127,7 @@ UndoResult redoJournal(FileSystem& fs, const JournalStore& store, const QString&
     if (r.cutOff) {
         result.message = r.message;
     } else if (!left.isEmpty()) {
-        result.message = QStringLiteral("%1 von %2 Einträgen konnten nicht wiederholt werden:")
-                             .arg(left.size())
-                             .arg(result.entries);
-        for (int i = 0; i < left.size() && i < kMaxListedPaths; ++i)
-            result.message += u'\n' + left[i];
-        if (left.size() > kMaxListedPaths)
-            result.message += QStringLiteral("\n…");
+        result.message = notHandledMessage(left, result.entries, QStringLiteral("wiederholt"));
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "batch/journal.h"
+#include "batch/takeback.h"
 
 #include "batch/journalformat.h"
 #include "platform/winpath.h"
@@ -13,22 +14,6 @@
 namespace nw {
 
 namespace {
-
-constexpr int kMaxListedPaths = 10;
-
-// Keeps the gauge, collects the failures instead of a box for each.
-class CollectingReporter : public BatchReporter {
-  public:
-    explicit CollectingReporter(BatchReporter& inner) : inner_(inner) {}
-    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
-    void setProgressPosition(int position) override { inner_.setProgressPosition(position); }
-    void renameFailed(const QString& oldPath) override { failed << oldPath; }
-    void setCountText(const QString&) override {}
-    QStringList failed;
-
-  private:
-    BatchReporter& inner_;
-};
 
 // Where each entry of the batch is now, from one read of each folder.
 // The entries of one folder by identity, chained through one array: no
@@ -395,13 +380,8 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
     result.notRestored = int(notRestored.size());
     result.notRestoredPaths = notRestored;
     if (!notRestored.isEmpty()) {
-        result.message = QStringLiteral("%1 von %2 Einträgen konnten nicht zurückgesetzt werden:")
-                             .arg(notRestored.size())
-                             .arg(result.entries);
-        for (int i = 0; i < notRestored.size() && i < kMaxListedPaths; ++i)
-            result.message += u'\n' + notRestored[i];
-        if (notRestored.size() > kMaxListedPaths)
-            result.message += QStringLiteral("\n…");
+        result.message =
+            notHandledMessage(notRestored, result.entries, QStringLiteral("zurückgesetzt"));
     }
     markUndone(journalFile);
     return result;

@@ -146,15 +146,17 @@ class MovedFolders {
     bool any() const { return !candidates_.isEmpty(); }
 
     // The batch's old folder path dir (with its trailing backslash) as it
-    // is named now.
-    QString now(QStringView dir) const {
+    // is named now; nullopt while no folder above it moved.
+    std::optional<QString> now(QStringView dir) const {
         if (candidates_.isEmpty())
-            return dir.toString();
+            return std::nullopt;
         QString path = dir.toString();
         while (path.size() > 3) {
             path.chop(1);
             auto it = candidates_.constFind(path);
             if (it != candidates_.constEnd() && !it->isNull()) {
+                if (it->size() == path.size() && *it == path)
+                    return std::nullopt;
                 QString now = *it;
                 now += dir.mid(path.size());
                 return now;
@@ -164,7 +166,7 @@ class MovedFolders {
                 break;
             path.truncate(cut);
         }
-        return dir.toString();
+        return std::nullopt;
     }
 
     // An entry of the batch is now at path.
@@ -280,9 +282,18 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             const QStringView oldDir = directoryPartView(r.oldPath);
             const QStringView oldName = QStringView(r.oldPath).mid(oldDir.size());
             const QStringView newName = QStringView(r.newPath).mid(oldDir.size());
-            const QString dir = moved.now(oldDir);
-            auto in = [&dir](QStringView name) {
-                QString path = dir;
+            // Most entries are where the journal says: their paths are
+            // shared, not built anew.
+            const std::optional<QString> movedDir = moved.now(oldDir);
+            const QStringView dir = movedDir ? QStringView(*movedDir) : oldDir;
+            auto in = [&](QStringView name) {
+                if (!movedDir) {
+                    if (name.size() == oldName.size() && name.data() == oldName.data())
+                        return r.oldPath;
+                    if (name.size() == newName.size() && name.data() == newName.data())
+                        return r.newPath;
+                }
+                QString path = dir.toString();
                 path += name;
                 return path;
             };
@@ -310,7 +321,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                     notRestored << r.oldPath;
                     continue;
                 }
-                now = in(*found);
+                now = *found == newName ? in(newName) : in(*found);
             } else if (f.contains(oldName.toString())) {
                 moved.found(r.oldPath, in(oldName));
                 continue;

@@ -72,13 +72,9 @@ BatchPlan timePlan(FileSystem& fs, const JournalContent& content) {
 UndoResult redoJournal(FileSystem& fs, const JournalStore& store, const QString& journalFile,
                        BatchReporter& reporter, bool resolveChains) {
     UndoResult result;
-    const std::optional<JournalContent> content = readJournal(journalFile);
-    if (!content || content->empty()) {
-        result.setAside = setJournalAside(journalFile);
-        result.message = journalSetAsideMessage(result.setAside);
+    const std::optional<JournalContent> content = readOrSetAside(journalFile, result);
+    if (!content)
         return result;
-    }
-    result.entries = int(content->renames.size() + content->times.size());
     // The redo's own journal takes the place of the batch it applies again,
     // so undo and redo stay one stack: the batches above are still to be
     // redone, the ones below to be undone.

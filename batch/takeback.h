@@ -1,6 +1,8 @@
 #pragma once
 // What undo and redo share: they report the entries they could not handle
 // together at the end, never one box each.
+#include "batch/journal.h"
+#include "batch/journalformat.h"
 #include "batch/reporter.h"
 
 #include <QStringList>
@@ -20,6 +22,20 @@ class CollectingReporter : public BatchReporter {
   private:
     BatchReporter& inner_;
 };
+
+// The journal's content; nullopt when it cannot be read, and then it is set
+// aside (result says where), for left in place it would be "the latest" for
+// ever and hide every batch before it.
+inline std::optional<JournalContent> readOrSetAside(const QString& file, UndoResult& result) {
+    std::optional<JournalContent> content = readJournal(file);
+    if (!content || content->empty()) {
+        result.setAside = setJournalAside(file);
+        result.message = journalSetAsideMessage(result.setAside);
+        return std::nullopt;
+    }
+    result.entries = int(content->renames.size() + content->times.size());
+    return content;
+}
 
 // "N von M Einträgen konnten nicht <what> werden:" and the first paths, one
 // per line.

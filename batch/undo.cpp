@@ -249,15 +249,9 @@ void keepSameEntries(FileSystem& fs, BatchPlan& plan,
 
 UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter& reporter) {
     UndoResult result;
-    const std::optional<JournalContent> content = readJournal(journalFile);
-    if (!content || content->empty()) {
-        // Left in place it would be "the latest" for ever and hide every
-        // batch before it.
-        result.setAside = setJournalAside(journalFile);
-        result.message = journalSetAsideMessage(result.setAside);
+    const std::optional<JournalContent> content = readOrSetAside(journalFile, result);
+    if (!content)
         return result;
-    }
-    result.entries = int(content->renames.size() + content->times.size());
     QStringList notRestored;
 
     if (!content->renames.empty()) {

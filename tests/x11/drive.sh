@@ -60,15 +60,21 @@ expect() {
     fail "$key should read '$value' but reads '$(get "$key")'"
 }
 
-# Waits until the state holds a line matching the pattern; prints it.
-expect_line() {
-    for _ in $(seq 200); do
+# Waits (up to TRIES polls, 200 by default) until the state holds a line
+# matching the pattern; prints it. False when none came.
+has_line() {
+    for _ in $(seq "${2:-200}"); do
         if grep -m1 -E "$1" "$state" 2>/dev/null; then
             return 0
         fi
         sleep 0.05
     done
-    fail "no line matches '$1'"
+    return 1
+}
+
+# As has_line, but a missing line fails the test.
+expect_line() {
+    has_line "$1" || fail "no line matches '$1'"
 }
 
 # The centre of a control (at.NAME) or of "x,y,w,h".
@@ -318,10 +324,7 @@ compose)
     expect focus zusatz
     for _ in $(seq 5); do
         keys dead_circumflex a
-        for _ in $(seq 40); do
-            [ "$(get zusatz)" = "" ] || break
-            sleep 0.05
-        done
+        has_line '^zusatz=.' 40 >/dev/null || true
         [ "$(get zusatz)" = "â" ] && break
         keys End shift+Home BackSpace
         expect zusatz ""

@@ -4,7 +4,7 @@
 // itself, row for row; the second shows a plan only where its step belongs
 // to the row's entry, so a plan computed for an older selection never shows
 // against a newer one.
-#include "batch/plan.h"
+#include "batch/plan/plan.h"
 #include "platform/localeformats.h"
 #include "selection/selectionlist.h"
 

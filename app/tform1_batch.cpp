@@ -3,10 +3,10 @@
 
 #include "app/busypump.h"
 #include "app/texts.h"
-#include "batch/dates.h"
-#include "batch/modifications.h"
-#include "batch/plan.h"
-#include "batch/sequential.h"
+#include "batch/plan/makeplan.h"
+#include "batch/rules/dates.h"
+#include "batch/rules/modifications.h"
+#include "batch/rules/sequential.h"
 #include "platform/clock.h"
 #include "selection/fileselection.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/keyfilter.h"
 #include "app/texts.h"
-#include "batch/sequential.h"
+#include "batch/rules/sequential.h"
 #include "platform/winpath.h"
 
 #include <QAbstractSpinBox>

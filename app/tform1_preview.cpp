@@ -7,8 +7,8 @@
 
 #include "app/busypump.h"
 #include "app/texts.h"
-#include "batch/dates.h"
-#include "batch/plan.h"
+#include "batch/plan/makeplan.h"
+#include "batch/rules/dates.h"
 #include "platform/winpath.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,10 @@
 #include "app/tform1.h"
 
 #include "app/texts.h"
+#include "batch/run/execute.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 
 #include <QKeySequence>
 #include <QMessageBox>

@@ -2,10 +2,13 @@
 // against the plain system-call loop that does the same work: open +
 // futimens + close for the dates, renameat2 with the same new names for the
 // name modifications.
-#include "batch/dates.h"
-#include "batch/modifications.h"
+#include "batch/plan/makeplan.h"
+#include "batch/rules/dates.h"
+#include "batch/rules/modifications.h"
 #include "bench.h"
+#include "common/runbatch.h"
 #include "platform/posixfilesystem.h"
+#include "platform/random.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +80,10 @@ void setDates100k() {
         "set_dates_100k",
         [&] {
             QuietReporter reporter;
-            return timeIt([&] { applyFixedDate(fs, f.entries, QDate(2003, 12, 24), reporter); });
+            return timeIt([&] {
+                PlanRequest request = test::fixedDateRequest(f.entries, QDate(2003, 12, 24));
+                test::runBatch(fs, request, reporter);
+            });
         },
         [&] { return plainTimesLoop(f); });
 }
@@ -92,8 +98,11 @@ void randomDates100k() {
         [&] {
             QuietReporter reporter;
             return timeIt([&] {
-                applyRandomDates(fs, f.entries, QDateTime(QDate(1995, 1, 1), QTime(15, 15)),
-                                 QDateTime(QDate(2026, 12, 1), QTime(15, 15)), random, reporter);
+                PlanRequest request =
+                    test::randomDatesRequest(f.entries, QDateTime(QDate(1995, 1, 1), QTime(15, 15)),
+                                             QDateTime(QDate(2026, 12, 1), QTime(15, 15)), random);
+                test::runBatch(fs, request, reporter);
+                random = request.random;
             });
         },
         [&] { return plainTimesLoop(f); });
@@ -112,8 +121,9 @@ void modify100k(const char* name, const QString& modification,
             QuietReporter reporter;
             Random random;
             const double t = timeIt([&] {
-                applyNameModification(fs, f.entries, ModificationSettings{modification, {}, {}},
-                                      random, 1, locale, reporter);
+                PlanRequest request = test::modificationRequest(
+                    f.entries, ModificationSettings{modification, {}, {}}, random, 1);
+                test::runBatch(fs, request, reporter, {.resolveChains = false, .locale = &locale});
             });
             if (reporter.failures != 0)
                 std::fprintf(stderr, "%s: %d renames failed\n", name, reporter.failures);

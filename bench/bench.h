@@ -1,7 +1,7 @@
 #pragma once
 // Every benchmark measures the project against a baseline in the same run
 // and prints one line: "NAME: project S s, baseline S s, ratio R".
-#include "batch/reporter.h"
+#include "batch/run/reporter.h"
 
 #include <QString>
 #include <functional>

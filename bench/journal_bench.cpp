@@ -1,6 +1,11 @@
 // Chains, the journal and undo over 100,000 files, each against a plain
 // renameat2 loop that renames the same files in the right order.
-#include "batch/journal.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 #include "bench.h"
 #include "platform/posixfilesystem.h"
 

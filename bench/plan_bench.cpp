@@ -1,10 +1,14 @@
 // The plan of a batch over 100,000 files of one folder, classification
 // included, against one plain readdir of that folder plus computing the same
 // new names in a bare loop.
-#include "batch/modifications.h"
-#include "batch/plan.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/rules/modifications.h"
 #include "bench.h"
 #include "platform/posixfilesystem.h"
+#include "platform/random.h"
 #include "platform/winpath.h"
 
 #include <dirent.h>

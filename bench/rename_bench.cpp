@@ -1,7 +1,7 @@
 // Sequential renaming of 100,000 files by the engine against a plain
 // renameat2 loop over the same number of fresh files.
-#include "batch/sequential.h"
 #include "bench.h"
+#include "common/runbatch.h"
 #include "platform/posixfilesystem.h"
 
 #include <fcntl.h>
@@ -40,7 +40,11 @@ double engineRun(const QByteArray& dir) {
     }
     QuietReporter reporter;
     const NamingSettings settings{QStringLiteral("0000001"), QStringLiteral("Urlaub "), {}};
-    const double t = timeIt([&] { renameNumeric(fs, entries, settings, reporter); });
+    // In list order without a journal: the renames alone, as the baseline.
+    const double t = timeIt([&] {
+        PlanRequest request = test::namingRequest(BatchKind::Numeric, entries, settings);
+        test::runBatch(fs, request, reporter, {.resolveChains = false});
+    });
     if (reporter.failures != 0) {
         std::fprintf(stderr, "engine: %d renames failed\n", reporter.failures);
     }

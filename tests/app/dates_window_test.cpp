@@ -1,5 +1,5 @@
 #include "app/formfixture.h"
-#include "batch/dates.h"
+#include "batch/rules/dates.h"
 
 #include <QTest>
 

@@ -2,7 +2,10 @@
 // user does it: all subfolders marked, one numbering, then undo.
 #include "app/formfixture.h"
 #include "app/modalcloser.h"
-#include "batch/journal.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

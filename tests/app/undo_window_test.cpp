@@ -1,7 +1,13 @@
 #include "app/formfixture.h"
 #include "app/modalcloser.h"
-#include "batch/journal.h"
-#include "batch/plan.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 
 #include <sys/resource.h>
 #include <QMessageBox>

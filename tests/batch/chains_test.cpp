@@ -1,5 +1,9 @@
-#include "batch/execute.h"
-#include "batch/plan.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "platform/random.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"

@@ -3,7 +3,11 @@
 // Usage: journal_crash_child FOLDER JOURNALFOLDER RENAMES-BEFORE-KILL [parts]
 // Without "parts" the batch renumbers by +1 (one chain, journaled whole);
 // with it, it gives new names (no chain, journaled in parts).
-#include "batch/journal.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 #include "platform/posixfilesystem.h"
 
 #include <QCoreApplication>

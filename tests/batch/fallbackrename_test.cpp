@@ -1,8 +1,11 @@
 // Renames on file systems without RENAME_NOREPLACE: a stand-in for the cycle's
 // temporary names, and real FAT, exFAT and NTFS images mounted through FUSE
 // where the machine allows it.
-#include "batch/execute.h"
-#include "batch/plan.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
 #include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
 

@@ -1,6 +1,9 @@
 // A batch killed in the middle, then undone: every name, content and time
 // is as before.
-#include "batch/journal.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
 #include "common/recordingreporter.h"
 #include "platform/posixfilesystem.h"
 

@@ -1,6 +1,14 @@
-#include "batch/journal.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/takeback.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
+#include "platform/random.h"
 
-#include "batch/journalformat.h"
+#include "batch/run/journal/format.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
@@ -352,9 +360,8 @@ TEST_P(Journal, RenamesWithoutAChainAreJournaledInParts) {
         EXPECT_EQ(text.count("\nD\t"), chain ? 1 : 3);
         EXPECT_EQ(text.count("plan-end\n"), 1);
         EXPECT_GT(text.indexOf("plan-end\n"), text.lastIndexOf("\nR\t"));
-        if (chain) {
-            EXPECT_LT(text.indexOf("plan-end\n"), text.indexOf("\nO\t"));
-        }
+        // The run adds nothing but its end to the plan: undo reads the disk.
+        EXPECT_TRUE(text.endsWith("\nplan-end\ncomplete\n"));
         const UndoResult undo = undoLatest(w.fs(), store, reporter);
         EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
         EXPECT_EQ(snapshot(w), before);
@@ -648,6 +655,36 @@ TEST(JournalOnDisk, FirstFormStillUndoes) {
     const UndoResult undo = undoLatest(w.fs(), store, reporter);
     EXPECT_EQ(undo.restored, 1);
     EXPECT_EQ(w.tags(), (std::map<QString, int>{{"a", 1}}));
+}
+
+// Journals written before the outcome and parked lines were dropped hold
+// them between the parts and behind the plan: they are still read and
+// taken back, a cycle's entry found under its temporary name.
+TEST(JournalOnDisk, OutcomeAndParkedLinesOfOlderJournalsAreRead) {
+    World w(true);
+    QTemporaryDir state;
+    const JournalStore store(state.path());
+    w.file(u("n1"), 1);
+    w.file(u("n2"), 2);
+    w.file(chainTempPrefix() + u("1-0"), 3);
+    const QByteArray n1 = QByteArray::number(numberOf(w, u("n1")));
+    const QByteArray n2 = QByteArray::number(numberOf(w, u("n2")));
+    const QByteArray parked = QByteArray::number(numberOf(w, chainTempPrefix() + u("1-0")));
+    QFile f(state.path() + u("/journal-20200101T000000000-000.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("NAMWANDEL-JOURNAL 2\nbatch\tnumerisch\t3\nD\tD:\\\nR\t0\t" + n1 +
+            "\ta\tn1\t0\t-\nO\t0\td\nD\tD:\\\nR\t1\t" + n2 + "\tb\tn2\t0\t-\nR\t2\t" + parked +
+            "\tc\tn3\t0\t-\nplan-end\nO\t1\td\nP\t2\t" + (chainTempPrefix() + u("1-0")).toUtf8() +
+            "\nO\t2\tf\ncomplete\n");
+    f.close();
+    const std::optional<JournalContent> content = readJournal(f.fileName());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->renames.size(), 3u);
+    RecordingReporter reporter;
+    const UndoResult undo = undoLatest(w.fs(), store, reporter);
+    EXPECT_EQ(undo.restored, 3);
+    EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
+    EXPECT_EQ(w.tags(), (std::map<QString, int>{{"a", 1}, {"b", 2}, {"c", 3}}));
 }
 
 // Names that are not UTF-8, and names with tabs, newlines and "%", come back

@@ -1,4 +1,4 @@
-#include "batch/namekeys.h"
+#include "batch/plan/namekeys.h"
 
 #include <gtest/gtest.h>
 

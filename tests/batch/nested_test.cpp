@@ -1,9 +1,16 @@
 // Folders renamed in the same batch as what lies inside them, chains whose
 // end cannot move, entries gone since the plan: what the plan says is what
 // the run does, and undo takes it all back.
-#include "batch/execute.h"
-#include "batch/journal.h"
-#include "batch/plan.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "batch/run/journal/redo.h"
+#include "batch/run/journal/store.h"
+#include "batch/run/journal/undo.h"
+#include "batch/run/journal/writer.h"
+#include "platform/random.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"

@@ -3,7 +3,11 @@
 // beforehand, every part handed over before any of its entries changes, and
 // a refused part stops the batch where it starts. Renames: in parts only
 // where no chain waits to be resolved.
-#include "batch/partfeed.h"
+#include "batch/run/partfeed.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "platform/random.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
@@ -87,7 +91,6 @@ class PartRecorder : public RunObserver {
             }))
             ++outcomesAhead;
     }
-    void parked(int, const QString&) override {}
     void finish() override { finished = true; }
 
     std::vector<std::pair<int, int>> parts;

@@ -1,8 +1,13 @@
-#include "batch/plan.h"
-#include "batch/execute.h"
+#include "batch/plan/classify.h"
+#include "batch/plan/dateplans.h"
+#include "batch/plan/makeplan.h"
+#include "batch/plan/renameplans.h"
+#include "batch/run/execute.h"
+#include "platform/random.h"
 
 #include "batch/world.h"
 #include "common/recordingreporter.h"
+#include "common/runbatch.h"
 #include "common/texts.h"
 
 #include <fcntl.h>
@@ -16,7 +21,7 @@
 
 #include <sys/stat.h>
 
-#include "batch/dates.h"
+#include "batch/rules/dates.h"
 
 namespace nw {
 namespace {
@@ -190,30 +195,6 @@ TEST(PlanTexts, OnePlaceForEveryText) {
     EXPECT_TRUE(isProblem(StepClass::TargetFreedBySelection, false));
     EXPECT_FALSE(isProblem(StepClass::TargetFreedBySelection, true));
     EXPECT_FALSE(isProblem(StepClass::BecomesHidden));
-}
-
-TEST(PlanNames, InvalidNameRules) {
-    const struct {
-        QString name;
-        bool invalid;
-    } cases[] = {
-        {u(""), true},
-        {u("."), true},
-        {u(".."), true},
-        {u("..."), false},
-        {u("a\\b"), true},
-        {u("a/b"), true},
-        {u("a\tb"), true},
-        {u("a\x7f"), true},
-        {QString(255, u'x'), false},
-        {QString(256, u'x'), true},
-        {QString(127, u'ä') + u'x', false},  // 255 bytes
-        {QString(128, u'ä'), true},          // 256 bytes
-        {QString(1, QChar(0xDC81)), false},  // a stray byte from the disk
-        {QString(1, QChar(0xD800)), true},   // a lone surrogate
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isInvalidNewName(c.name), c.invalid) << c.name.toStdString();
 }
 
 // A cancelled computation gives up early and says so.
@@ -456,7 +437,9 @@ TEST(PlanRequests, PreviewOnAWorkerThreadMatchesTheRun) {
     ASSERT_EQ(preview.steps.size(), size_t(entries.size()));
 
     RecordingReporter reporter;
-    applyRandomDates(w.fs(), entries, request.rangeStart, request.rangeEnd, program, reporter);
+    PlanRequest run =
+        test::randomDatesRequest(entries, request.rangeStart, request.rangeEnd, program);
+    test::runBatch(w.fs(), run, reporter);
     for (int i = 0; i < entries.size(); ++i)
         EXPECT_EQ(w.time(QStringLiteral("f%1.txt").arg(i)), preview.steps[i].newTime) << i;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "batch/reporter.h"
+#include "batch/run/reporter.h"
 #include "common/printers.h"
 
 #include <QStringList>

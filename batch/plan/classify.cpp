@@ -1,0 +1,346 @@
+#include "batch/plan/classify.h"
+
+#include "batch/plan/namekeys.h"
+#include "batch/rules/newname.h"
+#include "platform/namecodec.h"
+#include "platform/winpath.h"
+
+#include <QHash>
+#include <cstring>
+#include <vector>
+
+namespace nw {
+
+namespace {
+
+// What the plan knows of one name of a folder.
+struct Slot {
+    qint32 holder = -1;  // the row whose old name this is
+    qint32 claim = -1;   // the row that takes this name first
+};
+
+struct Group {
+    QString dir;  // with its trailing backslash
+    bool readable = false;
+    NameList disk;
+    std::vector<qint32> renamedAncestors;  // rows of selected directories above it
+};
+
+}  // namespace
+
+void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& stop,
+                     const std::function<FolderNames*()>& readAlready, bool resolveChains) {
+    plan.chainsResolved = resolveChains;
+    plan.parentStep.clear();
+    const int count = static_cast<int>(plan.steps.size());
+    std::vector<Group> groups;
+    QHash<QString, int> groupIndex;
+    std::vector<int> groupOf(count, -1);
+
+    // Every name that takes part, numbered below so that equal names share
+    // one number. The old names come first, so that an old name is its own
+    // key, row for row: the passes over the rows below then go through the
+    // keys in order. The paths stay untouched until the numbering is done,
+    // so the views into them hold.
+    std::vector<NameRef> refs;
+    refs.reserve(size_t(count) * 3);
+    constexpr int kAhead = 16;
+    auto fetchPath = [&](int row, QString PlanStep::*path) {
+        if (row < count) {
+            const QString& p = plan.steps[row].*path;
+            __builtin_prefetch(p.constData());
+            __builtin_prefetch(p.constData() + 32);
+        }
+    };
+    // Group the rows by directory; neighbours in the list share one mostly.
+    for (int row = 0; row < count; ++row) {
+        fetchPath(row + kAhead, &PlanStep::oldPath);
+        const QString& oldPath = plan.steps[row].oldPath;
+        const QStringView dir = directoryPartView(oldPath);
+        if (row > 0 && groups[groupOf[row - 1]].dir == dir) {
+            groupOf[row] = groupOf[row - 1];
+        } else {
+            const QString key = dir.toString();
+            auto it = groupIndex.constFind(key);
+            if (it == groupIndex.constEnd()) {
+                it = groupIndex.insert(key, static_cast<int>(groups.size()));
+                groups.push_back({key, false, {}, {}});
+            }
+            groupOf[row] = *it;
+        }
+        refs.push_back(nameRef(QStringView(oldPath).mid(dir.size()), quint32(groupOf[row])));
+    }
+    // The directories above each folder that are folders of the plan too:
+    // an entry below one renamed earlier in the walk has a stale path by
+    // its turn.
+    struct Above {
+        int group;  // the folder below
+        QString name;
+    };
+    std::vector<Above> above;
+    std::vector<int> aboveFolder;  // the folder that holds above[i].name
+    for (int gi = 0; gi < int(groups.size()); ++gi) {
+        QString path = groups[gi].dir;
+        while (path.size() > 3 && path.endsWith(u'\\')) {
+            path.chop(1);
+            const qsizetype cut = lastBackslash(path) + 1;
+            if (cut <= 0)
+                break;
+            auto parent = groupIndex.constFind(path.left(cut));
+            if (parent != groupIndex.constEnd()) {
+                above.push_back({gi, path.mid(cut)});
+                aboveFolder.push_back(*parent);
+            }
+            path.truncate(cut);
+        }
+    }
+
+    // A new name is looked up only where the walk renames the entry. What
+    // the walk needs to know of the names themselves is noted while their
+    // characters are at hand: the walk then touches no path.
+    enum : quint8 { kInvalid = 1, kGetsHidden = 2, kTooLong = 4 };
+    std::vector<qint32> newRef(count, -1);
+    std::vector<quint8> nameFlags(count, 0);
+    // A name of at most 255 bytes fits below most folders; the new full
+    // path is measured only below folders deep enough to make it too long.
+    std::vector<qsizetype> dirBytes(groups.size(), 0);
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const QString& dir = groups[gi].dir;
+        const qsizetype bytes =
+            fs.pathBytes(dir.endsWith(u'\\') && dir.size() > 3 ? dir.chopped(1) : dir);
+        dirBytes[gi] = bytes + 255 + 1 > FileSystem::kMaxPathBytes ? bytes + 1 : 0;
+    }
+    QByteArray encoded;
+    for (int row = 0; row < count; ++row) {
+        fetchPath(row + kAhead, &PlanStep::newPath);
+        const PlanStep& s = plan.steps[row];
+        if (s.cls == StepClass::Passed || s.newPath == s.oldPath)
+            continue;
+        const QString& dir = groups[groupOf[row]].dir;
+        const qsizetype d = dir.size();
+        const QStringView name =
+            s.newPath.size() >= d ? QStringView(s.newPath).mid(d) : QStringView();
+        const bool invalid =
+            !s.newPath.startsWith(dir) ||
+            (plan.restoresNames ? !isValidEntryName(name) : isInvalidNewName(name));
+        if (invalid) {
+            nameFlags[row] = kInvalid;
+        } else if (dirBytes[groupOf[row]] > 0 &&
+                   (!encodeName(name, encoded) ||
+                    dirBytes[groupOf[row]] + encoded.size() > FileSystem::kMaxPathBytes)) {
+            nameFlags[row] = kTooLong;
+        } else if (name.startsWith(u'.') && !QStringView(s.oldPath).mid(d).startsWith(u'.'))
+            nameFlags[row] = kGetsHidden;
+        newRef[row] = qint32(refs.size());
+        refs.push_back(nameRef(name, quint32(groupOf[row])));
+    }
+    const size_t aboveAt = refs.size();
+    for (size_t i = 0; i < above.size(); ++i)
+        refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i])));
+    // One read per directory; a read started ahead is waited for only now.
+    FolderNames* known = readAlready ? readAlready() : nullptr;
+    for (Group& g : groups) {
+        if (stop.stop_requested()) {
+            plan.cancelled = true;
+            return;
+        }
+        std::optional<NameList> names;
+        if (known) {
+            auto it = known->find(g.dir);
+            if (it != known->end())
+                names = std::move(it->second);
+        }
+        if (!names)
+            names = fs.readNames(g.dir);
+        if (!names)
+            continue;
+        g.readable = true;
+        g.disk = std::move(*names);
+    }
+
+    const size_t diskAt = refs.size();
+    for (quint32 gi = 0; gi < groups.size(); ++gi) {
+        const NameList& disk = groups[gi].disk;
+        for (quint32 i = 0; i < disk.size(); ++i)
+            refs.push_back(nameRef(disk.name(i), gi));
+    }
+    if (stop.stop_requested()) {
+        plan.cancelled = true;
+        return;
+    }
+    const std::vector<quint32> keyOf = firstOfSameName(refs);
+
+    std::vector<char> onDisk(refs.size(), 0);
+    std::vector<quint64> diskId(refs.size(), 0);
+    for (size_t gi = 0, i = diskAt; gi < groups.size(); ++gi) {
+        const NameList& disk = groups[gi].disk;
+        for (size_t local = 0; local < disk.size(); ++local, ++i) {
+            const quint32 k = keyOf[i];
+            onDisk[k] = 1;
+            diskId[k] = disk.id(local);
+        }
+    }
+    std::vector<Slot> byKey(refs.size());
+    std::vector<char> oldOnDisk(count, 0);
+    for (int row = 0; row < count; ++row) {
+        const quint32 k = keyOf[size_t(row)];
+        byKey[k].holder = row;
+        plan.steps[row].id = diskId[k];
+        oldOnDisk[row] = onDisk[k] || !groups[groupOf[row]].readable;
+    }
+    for (size_t i = 0; i < above.size(); ++i) {
+        const qint32 holder = byKey[keyOf[aboveAt + i]].holder;
+        if (holder >= 0)
+            groups[above[i].group].renamedAncestors.push_back(holder);
+    }
+
+    std::vector<int> posOf(count);
+    for (int pos = 0; pos < count; ++pos)
+        posOf[plan.rowAt(pos)] = pos;
+    auto changes = [&](int row) {
+        const PlanStep& s = plan.steps[row];
+        return s.cls != StepClass::Passed && s.newPath != s.oldPath;
+    };
+
+    for (int pos = 0; pos < count; ++pos) {
+        if ((pos & 1023) == 1023 && stop.stop_requested()) {
+            plan.cancelled = true;
+            return;
+        }
+        const int row = plan.rowAt(pos);
+        PlanStep& step = plan.steps[row];
+        if (step.cls == StepClass::Passed)
+            continue;
+        if (newRef[row] < 0) {
+            // Nothing to rename, but a vanished entry is no success.
+            step.cls = oldOnDisk[row] ? StepClass::Unchanged : StepClass::EntryMissing;
+            continue;
+        }
+        const Group& g = groups[groupOf[row]];
+        if (nameFlags[row] & kInvalid) {
+            step.cls = StepClass::InvalidName;
+            continue;
+        }
+        if (!oldOnDisk[row]) {
+            step.cls = StepClass::EntryMissing;
+            continue;
+        }
+        if (nameFlags[row] & kTooLong) {
+            step.cls = StepClass::PathTooLong;
+            continue;
+        }
+        // Resolving chains, the run renames what lies below a folder first.
+        bool staleParent = false;
+        for (size_t a = 0; !resolveChains && a < g.renamedAncestors.size(); ++a) {
+            const qint32 ancestor = g.renamedAncestors[a];
+            if (posOf[ancestor] < pos && movesAsPlanned(plan.steps[ancestor].cls)) {
+                step.cls = StepClass::ParentRenamedEarlier;
+                step.other = ancestor;
+                staleParent = true;
+                break;
+            }
+        }
+        if (staleParent)
+            continue;
+
+        const quint32 key = keyOf[size_t(newRef[row])];
+        Slot& target = byKey[key];
+        StepClass cls = StepClass::Ok;
+        if (target.claim >= 0) {
+            step.cls = StepClass::SameNewName;
+            step.other = target.claim;
+            continue;
+        }
+        // A holder gone from a folder that could be read frees its name.
+        if (target.holder >= 0 && target.holder != row && (onDisk[key] || !g.readable)) {
+            const int h = target.holder;
+            step.holder = h;
+            const StepClass hc = plan.steps[h].cls;
+            if (posOf[h] > pos) {
+                const bool holderMoves = changes(h) && onDisk[key];
+                cls = holderMoves ? StepClass::TargetFreedBySelection : StepClass::TargetExists;
+            } else if (movesAsPlanned(hc)) {
+                cls = StepClass::Ok;
+            } else if (hc == StepClass::TargetFreedBySelection) {
+                cls = StepClass::TargetFreedBySelection;
+            } else {
+                cls = StepClass::TargetExists;
+            }
+            if (cls != StepClass::Ok)
+                step.other = h;
+        } else if (onDisk[key]) {
+            cls = StepClass::TargetExists;
+        }
+        if (cls == StepClass::Ok && (nameFlags[row] & kGetsHidden))
+            cls = StepClass::BecomesHidden;
+        step.cls = cls;
+        if (cls != StepClass::TargetExists) {
+            target.claim = row;
+            if (target.holder >= 0 && target.holder != row)
+                plan.steps[target.holder].claimed = true;
+        }
+    }
+    if (!resolveChains)
+        return;
+
+    // A chain runs from its free end back to its start: an end that cannot
+    // move leaves every name before it taken, so the whole chain is blocked.
+    // Each row is followed once; 0 not known, 1 runs, 2 blocked.
+    std::vector<quint8> state(count, 0);
+    std::vector<qint32> blockedBy(count, -1);
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (state[start] != 0 || plan.steps[start].cls != StepClass::TargetFreedBySelection)
+            continue;
+        path.clear();
+        int cur = start;
+        quint8 outcome = 1;
+        qint32 end = -1;
+        while (true) {
+            if (state[cur] == 3) {  // met the path itself: a cycle
+                break;
+            }
+            if (state[cur] != 0) {
+                outcome = state[cur];
+                end = blockedBy[cur];
+                break;
+            }
+            const PlanStep& s = plan.steps[cur];
+            if (s.cls != StepClass::TargetFreedBySelection) {
+                if (!movesAsPlanned(s.cls)) {
+                    outcome = 2;
+                    end = cur;
+                }
+                break;
+            }
+            state[cur] = 3;
+            path.push_back(cur);
+            if (s.holder < 0)
+                break;
+            cur = s.holder;
+        }
+        for (int row : path) {
+            state[row] = outcome;
+            blockedBy[row] = end;
+            if (outcome == 2) {
+                plan.steps[row].cls = StepClass::ChainBlocked;
+                plan.steps[row].other = end;
+            }
+        }
+    }
+
+    // Whatever lies below a folder of the batch runs before that folder moves.
+    bool nested = false;
+    for (const Group& g : groups)
+        nested = nested || !g.renamedAncestors.empty();
+    if (nested) {
+        plan.parentStep.assign(count, -1);
+        for (int row = 0; row < count; ++row) {
+            const Group& g = groups[groupOf[row]];
+            if (!g.renamedAncestors.empty())
+                plan.parentStep[row] = g.renamedAncestors.front();
+        }
+    }
+}
+
+}  // namespace nw

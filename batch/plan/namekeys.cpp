@@ -1,0 +1,124 @@
+#include "batch/plan/namekeys.h"
+
+#include <cstring>
+
+namespace nw {
+
+// Sixteen bytes at a time in two independent lanes, so the multiplications
+// of one name overlap; a plan hashes a few hundred thousand names. The
+// folder's number is mixed in, so one search serves every folder of a plan.
+quint64 hashName(QStringView name, quint32 folder) {
+    const char* p = reinterpret_cast<const char*>(name.utf16());
+    size_t n = size_t(name.size()) * 2;
+    quint64 a = (0x9E3779B97F4A7C15ull ^ n) + folder * 0xD6E8FEB86659FD93ull;
+    quint64 b = 0xC2B2AE3D27D4EB4Full + n;
+    while (n >= 16) {
+        quint64 w1;
+        quint64 w2;
+        std::memcpy(&w1, p, 8);
+        std::memcpy(&w2, p + 8, 8);
+        a = (a ^ w1) * 0xbf58476d1ce4e5b9ull;
+        b = (b ^ w2) * 0x94d049bb133111ebull;
+        a ^= a >> 31;
+        b ^= b >> 29;
+        p += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        a = (a ^ w) * 0xbf58476d1ce4e5b9ull;
+        a ^= a >> 31;
+        p += 8;
+        n -= 8;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, n);
+    quint64 h = (a ^ w) * 0x94d049bb133111ebull + b;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
+    const size_t n = names.size();
+    // Sorted by the top bits of the hash into pieces of about a thousand,
+    // each in the order of names; a piece's table then stays in the cache.
+    int bits = 0;
+    while ((n >> bits) > 1024 && bits < 16)
+        ++bits;
+    const size_t pieces = size_t(1) << bits;
+    auto pieceOf = [&](quint64 h) { return bits == 0 ? size_t(0) : size_t(h >> (64 - bits)); };
+    std::vector<quint32> start(pieces + 1, 0);
+    for (const NameRef& r : names)
+        ++start[pieceOf(r.hash) + 1];
+    for (size_t p = 0; p < pieces; ++p)
+        start[p + 1] += start[p];
+    struct Item {
+        quint64 hash;
+        quint32 at;
+        quint32 folder;
+    };
+    std::vector<Item> sorted(n);
+    {
+        std::vector<quint32> fill(start.begin(), start.end() - 1);
+        for (quint32 i = 0; i < n; ++i)
+            sorted[fill[pieceOf(names[i].hash)]++] = {names[i].hash, i, names[i].folder};
+    }
+
+    // First by hash alone: the first name of each hash in its folder.
+    std::vector<quint32> first(n);
+    std::vector<quint32> cells;  // position in sorted + 1; 0 is free
+    for (size_t p = 0; p < pieces; ++p) {
+        const quint32 from = start[p];
+        const quint32 to = start[p + 1];
+        size_t cap = 16;
+        while (cap < size_t(to - from) * 2)
+            cap *= 2;
+        cells.assign(cap, 0);
+        const size_t mask = cap - 1;
+        for (quint32 k = from; k < to; ++k) {
+            const Item& r = sorted[k];
+            size_t cell = size_t(r.hash) & mask;
+            quint32 same = r.at;
+            while (cells[cell] != 0) {
+                const Item& known = sorted[cells[cell] - 1];
+                if (known.hash == r.hash && known.folder == r.folder) {
+                    same = known.at;
+                    break;
+                }
+                cell = (cell + 1) & mask;
+            }
+            if (same == r.at)
+                cells[cell] = k + 1;
+            first[r.at] = same;
+        }
+    }
+
+    // Then every match is checked by its characters, going forward through
+    // names. Where two different names share a hash, the first equal name
+    // is searched for outright: practically never, and still right.
+    constexpr size_t kAhead = 32;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n)
+            __builtin_prefetch(&names[first[i + 2 * kAhead]]);
+        if (i + kAhead < n && first[i + kAhead] != i + kAhead)
+            __builtin_prefetch(names[first[i + kAhead]].chars);
+        const quint32 c = first[i];
+        if (c == i || names[c].name() == names[i].name())
+            continue;
+        quint32 same = quint32(i);
+        for (quint32 j = 0; j < i; ++j) {
+            if (names[j].hash == names[i].hash && names[j].folder == names[i].folder &&
+                names[j].name() == names[i].name()) {
+                same = j;
+                break;
+            }
+        }
+        first[i] = same;
+    }
+    return first;
+}
+
+}  // namespace nw

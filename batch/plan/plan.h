@@ -1,0 +1,119 @@
+#pragma once
+// A batch as a plan: for every selection entry, its old path and new path (or
+// its old and new last-write time) and what stands in its way, computed
+// without changing the disk. The preview shows a plan, the executor runs the
+// same plan, and the journal records it, so the three cannot disagree.
+//
+// Every plan function reads only: one pass over each directory that holds
+// entries (renames), or one look at each entry (dates). They may run on a
+// worker thread when the file system allows it (PosixFileSystem does); a
+// stop request makes them return early with `cancelled` set.
+#include "batch/plan/stepclass.h"
+#include "platform/filesystem.h"
+
+#include <QString>
+#include <QStringList>
+#include <stop_token>
+#include <vector>
+
+namespace nw {
+
+enum class BatchKind { Numeric, Alphabetic, Modification, FixedDate, RandomDates };
+
+struct PlanStep {
+    QString oldPath;
+    QString newPath;          // renames; equal to oldPath when nothing changes
+    qint64 oldTime = 0;       // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
+    qint64 newTime = 0;       // dates
+    quint64 id = 0;           // identity of the entry from the directory read; 0 unknown
+    qint32 other = -1;        // the row the class refers to
+    qint32 holder = -1;       // the row whose old path is this step's new path
+    qint32 countAdd = 0;      // what a success adds to the batch's count text
+    qint32 oldTimeNanos = 0;  // dates: what the old time holds below the millisecond
+    StepClass cls = StepClass::Ok;
+    bool hasOldTime = false;
+    // Another step of the batch takes this step's old name: by the time this
+    // step runs, the path may name that other entry.
+    bool claimed = false;
+};
+
+// How the run talks to the reporter: the two forms the batches have.
+enum class GaugeStyle {
+    EveryStep,  // maximum and position + 1 before each entry (sequential renaming)
+    Once,       // maximum once, then the walk position before each entry
+};
+enum class CountStyle {
+    None,
+    ClearEachStep,     // an empty count text after each entry
+    AfterEachAttempt,  // prefix + count + suffix after each rename tried
+    AtEnd,             // prefix + count + suffix once after the walk
+};
+
+struct BatchPlan {
+    BatchKind kind = BatchKind::Numeric;
+    // Nothing: the batch does nothing at all (no reporter call). Stop: the
+    // batch stops with stopMessage at the first entry, before any change.
+    enum class Run { Walk, Nothing, Stop } run = Run::Walk;
+    QString stopMessage;
+    bool stopShowsGauge = false;  // the first entry's gauge step comes before the stop
+
+    std::vector<PlanStep> steps;  // selection order
+    bool reverseWalk = false;     // "Ausdruck ersetzen" walks from the last entry
+
+    GaugeStyle gauge = GaugeStyle::Once;
+    CountStyle count = CountStyle::None;
+    QString countPrefix;
+    QString countSuffix;
+
+    QString exampleAfter;  // alphabetic: the counter after the last entry
+    // Undo gives back names that existed before, control characters and all;
+    // only what no rename can give is refused.
+    bool restoresNames = false;
+    bool cancelled = false;
+    // Dates: the looks at the entries were left to the run (PlanOptions::
+    // looksInRun); each step's class, old time and identity come then.
+    bool looksInRun = false;
+    // Classified for a run that resolves chains: each name is freed before
+    // it is taken, and whatever lies below a folder of the batch is renamed
+    // before that folder moves, so no step ever meets a stale path.
+    bool chainsResolved = false;
+    // Per row, the nearest row above it that is a folder of the same batch,
+    // or -1; empty when no entry lies below another.
+    std::vector<qint32> parentStep;
+
+    bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
+    // The selection row handled at walk position pos.
+    int rowAt(int pos) const {
+        return reverseWalk ? static_cast<int>(steps.size()) - 1 - pos : pos;
+    }
+    // How many steps the preview marks as a problem.
+    int problems(bool resolveChains = false) const;
+};
+
+struct PlanOptions {
+    std::stop_token stop;  // checked every few hundred entries
+    // Plans of this many entries and more use a second thread where the
+    // file system allows it: date plans share their looks, rename plans
+    // read their folders while the names are computed.
+    size_t twoThreadsFrom = 4096;
+    // Date plans about to run leave their looks to the run, which makes
+    // them on a second thread just ahead of the changes (see executePlan).
+    // A preview never does: it shows the classes.
+    bool looksInRun = false;
+    // Classify for a run that resolves chains (ExecuteOptions::resolveChains).
+    bool resolveChains = false;
+
+    // The options of a plan made to run at once.
+    static PlanOptions forRun(bool resolveChains = false) {
+        PlanOptions options;
+        options.looksInRun = true;
+        options.resolveChains = resolveChains;
+        return options;
+    }
+};
+
+// The reason shown for a step of the plan: its class's text, and for a
+// blocked chain the reason of the entry that blocks it.
+QString stepReason(const BatchPlan& plan, int row);
+
+}  // namespace nw

@@ -1,0 +1,352 @@
+#include "batch/plan/renameplans.h"
+
+#include "batch/plan/classify.h"
+#include "batch/rules/codepoints.h"
+#include "platform/winpath.h"
+
+#include <algorithm>
+#include <future>
+
+namespace nw {
+
+namespace {
+
+bool stopNow(int i, const PlanOptions& options, BatchPlan& plan) {
+    if ((i & 1023) == 1023 && options.stop.stop_requested()) {
+        plan.cancelled = true;
+        return true;
+    }
+    return false;
+}
+
+PlanStep passedStep(const QString& entry) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.newPath = entry;
+    s.cls = StepClass::Passed;
+    return s;
+}
+
+// A plan that stops at its first entry; the rows keep their names so a
+// preview can still list them.
+BatchPlan stopPlan(BatchPlan plan, const QStringList& entries, const QString& message,
+                   bool showsGauge) {
+    plan.run = BatchPlan::Run::Stop;
+    plan.stopMessage = message;
+    plan.stopShowsGauge = showsGauge;
+    plan.steps.clear();
+    plan.steps.reserve(entries.size());
+    for (const QString& e : entries)
+        plan.steps.push_back(passedStep(e));
+    return plan;
+}
+
+BatchPlan nothingPlan(BatchKind kind) {
+    BatchPlan plan;
+    plan.kind = kind;
+    plan.run = BatchPlan::Run::Nothing;
+    return plan;
+}
+
+PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.newPath = std::move(newPath);
+    s.countAdd = countAdd;
+    return s;
+}
+
+// Reads the folders of a large plan's entries on a second thread while
+// this one computes the new names: the kernel's part of the read and the
+// names cost about the same, and the classification needs both.
+class FolderPrefetch {
+  public:
+    FolderPrefetch(FileSystem& fs, const QStringList& entries, const PlanOptions& options) {
+        if (size_t(entries.size()) < options.twoThreadsFrom || !fs.readsNamesFromAnyThread())
+            return;
+        // The list is shared, not copied; this thread only reads it too.
+        reading_ = std::async(std::launch::async, [&fs, entries] {
+            std::vector<QString> dirs;
+            QStringView last;
+            for (const QString& e : entries) {
+                const QStringView dir = directoryPartView(e);
+                if (dir == last)
+                    continue;
+                last = dir;
+                if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end() &&
+                    dirs.size() < kMaxFolders)
+                    dirs.push_back(dir.toString());
+            }
+            FolderNames out;
+            for (const QString& d : dirs) {
+                if (std::optional<NameList> names = fs.readNames(d))
+                    out.emplace(d, std::move(*names));
+            }
+            return out;
+        });
+    }
+    FolderPrefetch(const FolderPrefetch&) = delete;
+    FolderPrefetch& operator=(const FolderPrefetch&) = delete;
+    // The thread uses fs: it ends before the plan returns.
+    ~FolderPrefetch() {
+        if (reading_.valid())
+            reading_.wait();
+    }
+
+    // The folders read, or nullptr when nothing was read ahead. The first
+    // call waits for the read.
+    FolderNames* take() {
+        if (reading_.valid()) {
+            names_ = reading_.get();
+            taken_ = true;
+        }
+        return taken_ ? &names_ : nullptr;
+    }
+
+  private:
+    // A selection over many folders (a recursive one) is read as before,
+    // folder by folder; the folders ahead are the first ones only.
+    static constexpr size_t kMaxFolders = 64;
+    std::future<FolderNames> reading_;
+    FolderNames names_;
+    bool taken_ = false;
+};
+
+BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options,
+                           FolderPrefetch* prefetch = nullptr) {
+    if (!plan.cancelled) {
+        classifyRenames(
+            fs, plan, options.stop,
+            [prefetch]() -> FolderNames* { return prefetch ? prefetch->take() : nullptr; },
+            options.resolveChains);
+    }
+    return plan;
+}
+
+}  // namespace
+
+BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                      const PlanOptions& options) {
+    BatchPlan plan;
+    plan.kind = BatchKind::Numeric;
+    plan.gauge = GaugeStyle::EveryStep;
+    plan.count = CountStyle::ClearEachStep;
+    const std::optional<qint32> n = parseWholeNumber(settings.example);
+    if (!n) {
+        if (entries.isEmpty())
+            return plan;
+        return stopPlan(std::move(plan), entries, invalidIntegerMessage(settings.example), true);
+    }
+    FolderPrefetch prefetch(fs, entries, options);
+    plan.steps.reserve(entries.size());
+    const qsizetype width = settings.example.size();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        const QString& entry = entries[i];
+        plan.steps.push_back(
+            renameStep(entry, sequentialNewPath(entry, settings.addition,
+                                                numericCounter(*n, i, width), settings.extension)));
+    }
+    return finishRenamePlan(fs, std::move(plan), options, &prefetch);
+}
+
+BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const NamingSettings& settings,
+                         const PlanOptions& options) {
+    if (settings.example.isEmpty() ||
+        (toCodePoints(settings.example).size() == 1 && entries.size() > 27)) {
+        BatchPlan plan = nothingPlan(BatchKind::Alphabetic);
+        plan.exampleAfter = settings.example;
+        return plan;
+    }
+    BatchPlan plan;
+    plan.kind = BatchKind::Alphabetic;
+    plan.gauge = GaugeStyle::EveryStep;
+    plan.count = CountStyle::ClearEachStep;
+    FolderPrefetch prefetch(fs, entries, options);
+    plan.steps.reserve(entries.size());
+    QString example = settings.example;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        const QString& entry = entries[i];
+        plan.steps.push_back(renameStep(
+            entry, sequentialNewPath(entry, settings.addition, example, settings.extension)));
+        advanceAlphabeticCounter(example);
+    }
+    plan.exampleAfter = example;
+    return finishRenamePlan(fs, std::move(plan), options, &prefetch);
+}
+
+BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
+                               const ModificationSettings& settings, Random& random,
+                               std::uint32_t randomSeed, const LocaleFormats& locale,
+                               const PlanOptions& options) {
+    const std::optional<Modification> modification = modificationByName(settings.modification);
+    if (!modification)
+        return nothingPlan(BatchKind::Modification);
+    const QString& p1 = settings.param1;
+    const QString& p2 = settings.param2;
+    const int count = static_cast<int>(entries.size());
+    BatchPlan plan;
+    plan.kind = BatchKind::Modification;
+    plan.gauge = GaugeStyle::Once;
+    plan.steps.reserve(entries.size());
+
+    // Started once the settings are known to give names.
+    std::optional<FolderPrefetch> prefetch;
+    // Runs f(entry, name) for every entry, in list order, into the plan.
+    auto each = [&](auto f) {
+        prefetch.emplace(fs, entries, options);
+        for (int i = 0; i < count; ++i) {
+            if (stopNow(i, options, plan))
+                return;
+            const QString& entry = entries[i];
+            // The name is read in place: the rules only read it, and every
+            // new name they give is built into a string of its own.
+            const QStringView name = namePartView(entry);
+            plan.steps.push_back(f(entry, QString::fromRawData(name.constData(), name.size())));
+        }
+    };
+    // The directory part and the new name, built in one string.
+    auto withName = [](const QString& entry, const QString& name, qint32 countAdd = 0) {
+        const QStringView dir = directoryPartView(entry);
+        QString path;
+        path.reserve(dir.size() + name.size());
+        path.append(dir).append(name);
+        return renameStep(entry, std::move(path), countAdd);
+    };
+
+    switch (*modification) {
+        case Modification::ReplaceExpression:
+            plan.reverseWalk = true;
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix = QStringLiteral(" mal ersetzt.");
+            each([&](const QString& entry, const QString& name) {
+                if (p1.isEmpty() || p2.isEmpty())
+                    return passedStep(entry);
+                const std::optional<QString> newName = replaceExpression(name, p1, p2, locale);
+                return newName ? withName(entry, *newName, 1) : passedStep(entry);
+            });
+            break;
+
+        case Modification::DeleteExpression:
+            if (p1.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix = QStringLiteral(" mal gelöscht.");
+            each([&](const QString& entry, const QString& name) {
+                const std::optional<QString> newName = deleteExpression(name, p1, locale);
+                return newName ? withName(entry, *newName, 1) : passedStep(entry);
+            });
+            break;
+
+        case Modification::InsertExpression: {
+            if (p1.isEmpty() || p2.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            const std::optional<qint32> position = parseWholeNumber(p2);
+            if (!position) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            }
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, insertExpression(name, p1, *position));
+            });
+            break;
+        }
+
+        case Modification::ShortenNames: {
+            if (p1.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            const std::optional<qint32> length = parseWholeNumber(p1);
+            if (!length) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+            }
+            plan.count = CountStyle::AfterEachAttempt;
+            // The length exactly as typed, directly followed by "Zeichen".
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix =
+                QStringLiteral(" mal auf ") + p1 + QStringLiteral("Zeichen gekürzt.");
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, shortenName(name, *length), 1);
+            });
+            break;
+        }
+
+        case Modification::AllUpperCase:
+        case Modification::AllLowerCase:
+        case Modification::InvertCase:
+        case Modification::WordStartsUpperRestLower:
+        case Modification::WordStartsUpperRestKept:
+        case Modification::TrimBlanks: {
+            QString (*transform)(const QString&) = nullptr;
+            switch (*modification) {
+                case Modification::AllUpperCase:
+                    transform = allUpperCase;
+                    break;
+                case Modification::AllLowerCase:
+                    transform = allLowerCase;
+                    break;
+                case Modification::InvertCase:
+                    transform = invertCase;
+                    break;
+                case Modification::WordStartsUpperRestLower:
+                    transform = wordStartsUpperRestLower;
+                    break;
+                case Modification::WordStartsUpperRestKept:
+                    transform = wordStartsUpperRestKept;
+                    break;
+                default:
+                    transform = trimBlanks;
+                    break;
+            }
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, transform(name));
+            });
+            break;
+        }
+
+        case Modification::SpellOutUmlauts:
+            // The message promises umlauts replaced, so only names that take
+            // their new form count them.
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countSuffix = QStringLiteral(" Umlaute ersetzt.");
+            each([&](const QString& entry, const QString& name) {
+                int replaced = 0;
+                const QString newName = spellOutUmlauts(name, &replaced);
+                return withName(entry, newName, replaced);
+            });
+            break;
+
+        case Modification::RandomNames: {
+            if (refusedParameter(settings)) {
+                return stopPlan(std::move(plan), entries,
+                                QStringLiteral("Bitte Parameter angeben !!!"), false);
+            }
+            plan.count = CountStyle::AtEnd;
+            plan.countSuffix = QStringLiteral(" neue, zufällige Namen vergeben.");
+            random.setSeed(randomSeed);
+            if (count == 0)
+                return plan;
+            // The maximum is read first, so it is the one named when both are wrong.
+            const std::optional<qint32> maximum = parseWholeNumber(p2);
+            if (!maximum)
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            const std::optional<qint32> minimum = parseWholeNumber(p1);
+            if (!minimum)
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, randomName(random, *minimum, *maximum, name), 1);
+            });
+            break;
+        }
+    }
+    return finishRenamePlan(fs, std::move(plan), options, prefetch ? &*prefetch : nullptr);
+}
+
+}  // namespace nw

@@ -10,7 +10,7 @@
 // The parts come from a second thread; where looks must all come from one
 // thread, and for plans of one part, the run makes each part itself when it
 // gets there.
-#include "batch/run/execute.h"
+#include "batch/run/observer.h"
 
 #include <atomic>
 #include <cstdint>

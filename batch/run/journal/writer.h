@@ -24,11 +24,12 @@ namespace nw {
 // status panel 0.
 //
 // Threads: the writer is made, begun and finished on the run's thread.
-// part() comes from the run's thread, or from the part feed's thread while
-// the run's thread waits in PartFeed::readyBeyond for that part, never from
-// both at once (the feed hands over one part at a time, and the run ends
-// the feed before finish()). Identities asked from the feed's thread go
-// through an entry batch of its own (see looks()).
+// part() comes in walk order, one part at a time, either from the run's
+// thread or from the part feed's thread while the run's thread works on
+// the parts before (see PartFeed); the feed's thread has ended before
+// finish(). The writer keeps no outcomes, so the run's outcome() calls
+// touch nothing the feed's thread uses. Identities asked from the feed's
+// thread go through an entry batch of their own (see looks()).
 class JournalWriter : public RunObserver {
   public:
     // fs: where each renamed entry's identity is looked up as its part is

@@ -20,8 +20,9 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
 // into the next day. Three draws per entry, always in the order days, hours,
 // minutes, in list order. Only the calendar fields (date() and time()) of
 // start and end are read. When the end lies two or more days before the
-// start, the two dates are used in order (see the .cpp). A preview passes a copy of the program's
-// generator so that the run that follows draws the same.
+// start, the two dates are used in order (see the .cpp). A preview passes
+// a copy of the program's generator so that the run that follows draws the
+// same.
 BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                           const QDateTime& end, Random& random, const PlanOptions& options = {});
 

@@ -3,8 +3,8 @@
 // where the machine allows it.
 #include "batch/execute.h"
 #include "batch/plan.h"
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include "common/recordingreporter.h"
 

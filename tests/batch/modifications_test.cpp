@@ -4,7 +4,7 @@
 #include "batch/sequential.h"
 #include "common/recordingreporter.h"
 #include "common/texts.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

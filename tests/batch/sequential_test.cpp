@@ -2,7 +2,7 @@
 
 #include "common/fsnames.h"
 #include "common/recordingreporter.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

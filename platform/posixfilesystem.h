@@ -15,6 +15,10 @@ namespace nw {
 // 4 system for anything else (devices, pipes, sockets, dangling links).
 // Names holding a backslash are not listed: no path of the program can name them.
 // A symbolic link also carries AttrReparsePoint.
+//
+// The members live by seam: posixdirectory.cpp reads directories,
+// posixrename.cpp renames, posixtimes.cpp looks at entries and sets times,
+// posixfilesystem.cpp holds the rest.
 class PosixFileSystem : public FileSystem {
   public:
     explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem(),

@@ -17,10 +17,6 @@ namespace nw {
 
 namespace {
 
-QByteArray parentOf(const QByteArray& hostPath) {
-    return hostPath.left(hostPath.lastIndexOf('/') + 1);
-}
-
 // Whether the folder-renaming of the file system on device is known to lose
 // what the folder holds: fusefat's rename of a folder leaves it empty (its
 // entries and their data are gone). Read from the mount table each time:
@@ -174,6 +170,10 @@ bool maybeSameEntry(HostCalls& calls, const char* from, const char* to) {
     return a.st_dev == b.st_dev && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
            (S_ISDIR(a.st_mode) || a.st_size == b.st_size) && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+QByteArray parentOf(const QByteArray& hostPath) {
+    return hostPath.left(hostPath.lastIndexOf('/') + 1);
 }
 
 // A change of letter case alone on a file system that folds case: both names

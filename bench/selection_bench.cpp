@@ -1,13 +1,13 @@
 // File selection on big folders: Ctrl+A over 150,000 entries, the file walk
 // over 100,000 files, and the memory a million selection entries take.
 #include "bench.h"
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
 #include "selection/filelist.h"
 #include "selection/fileselection.h"
 #include "selection/recursive.h"
 #include "selection/selectionlist.h"
 #include "selection/texts.h"
+#include "support/memoryfilesystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,15 +10,6 @@ class Clock {
     virtual QDateTime now() const;  // current instant
 };
 
-class FixedClock : public Clock {
-  public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
-
-  private:
-    QDateTime at_;
-};
-
 // Milliseconds since midnight, universal time: the start seed of the generator.
 quint32 millisecondsSinceMidnightUtc(const QDateTime& instant);
 

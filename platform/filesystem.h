@@ -1,7 +1,7 @@
 #pragma once
 // The file system as the program sees it: drive-letter paths, attribute
 // words and a rename that never replaces. Two implementations: the POSIX one
-// the program uses and an in-memory one for tests.
+// the program uses and an in-memory one for tests (tests/support).
 #include <QChar>
 #include <QString>
 #include <QStringView>

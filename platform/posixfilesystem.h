@@ -1,41 +1,11 @@
 #pragma once
 #include "platform/drivetable.h"
 #include "platform/filesystem.h"
+#include "platform/posixhostcalls.h"
 
-#include <sys/stat.h>
-#include <ctime>
 #include <memory>
 
 namespace nw {
-
-// The system calls whose outcome depends on the file system below: a test
-// stands in for one that lacks RENAME_NOREPLACE or hard links, clamps times,
-// or has another program act between two calls. Each returns what the system
-// call returns and sets errno the same way.
-class HostCalls {
-  public:
-    virtual ~HostCalls() = default;
-    // renameat2 with RENAME_NOREPLACE.
-    virtual int renameNoReplace(const char* from, const char* to);
-    // Plain rename, which replaces an empty directory or a file at `to`.
-    virtual int renameReplacing(const char* from, const char* to);
-    // lstat and fstat.
-    virtual int lookUp(const char* path, struct stat& st);
-    virtual int describeOpen(int fd, struct stat& st);
-    // unlink and rmdir.
-    virtual int removeFile(const char* path);
-    virtual int removeDirectory(const char* path);
-    virtual int hardLink(const char* from, const char* to);
-    // mkdir with the given mode.
-    virtual int makeDirectory(const char* path, unsigned mode);
-    // open with O_CREAT | O_EXCL: a descriptor, or -1.
-    virtual int createExclusive(const char* path, unsigned mode);
-    // futimens that sets the modification time and leaves the access time.
-    virtual int setModificationTime(int fd, const timespec& time);
-    // The type of the file system that holds fd (statfs's f_type), or 0
-    // when it cannot be told.
-    virtual long fileSystemType(int fd);
-};
 
 // The real file system of this machine, reached through a drive table.
 //
@@ -45,6 +15,10 @@ class HostCalls {
 // 4 system for anything else (devices, pipes, sockets, dangling links).
 // Names holding a backslash are not listed: no path of the program can name them.
 // A symbolic link also carries AttrReparsePoint.
+//
+// The members live by seam: posixdirectory.cpp reads directories,
+// posixrename.cpp renames, posixtimes.cpp looks at entries and sets times,
+// posixfilesystem.cpp holds the rest.
 class PosixFileSystem : public FileSystem {
   public:
     explicit PosixFileSystem(DriveTable table = DriveTable::fromSystem(),

@@ -1,7 +1,5 @@
 #include "platform/winpath.h"
 
-#include "platform/filesystem.h"
-
 namespace nw {
 
 qsizetype lastBackslash(const QString& path) {
@@ -42,40 +40,6 @@ bool hasDriveLetter(const QString& path) {
     const char16_t letter = path[0].unicode();
     const bool isLetter = (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
     return isLetter && (path.size() == 2 || path[2] == u'\\');
-}
-
-bool renameStaysInDirectory(const QString& oldPath, const QString& newPath) {
-    return !namePartView(oldPath).isEmpty() &&
-           directoryPartView(oldPath) == directoryPartView(newPath) &&
-           isValidEntryName(namePartView(newPath));
-}
-
-namespace {
-
-class PlainEntryBatch : public EntryBatch {
-  public:
-    explicit PlainEntryBatch(FileSystem& fs) : fs_(fs) {}
-    std::optional<EntryState> entryState(const QString& path) override {
-        return fs_.entryState(path);
-    }
-    bool setLastWriteTime(const QString& path, qint64 msecs, quint64) override {
-        return fs_.setLastWriteTime(path, msecs);
-    }
-    std::optional<EntryIdentity> identity(const QString& path) override {
-        return fs_.identity(path);
-    }
-    bool setLastWriteTimeExact(const QString& path, qint64 msecs, qint32 nanos) override {
-        return fs_.setLastWriteTimeExact(path, msecs, nanos);
-    }
-
-  private:
-    FileSystem& fs_;
-};
-
-}  // namespace
-
-std::unique_ptr<EntryBatch> FileSystem::entryBatch() {
-    return std::make_unique<PlainEntryBatch>(*this);
 }
 
 }  // namespace nw

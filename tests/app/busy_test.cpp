@@ -1,7 +1,8 @@
 #include "app/modalcloser.h"
 #include "app/tform1.h"
 #include "common/printers.h"
-#include "platform/memoryfilesystem.h"
+#include "support/fixedclock.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 #include <QKeyEvent>

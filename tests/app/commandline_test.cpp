@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/tform1.h"
-#include "platform/clock.h"
 #include "platform/posixfilesystem.h"
+#include "support/fixedclock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

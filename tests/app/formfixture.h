@@ -2,7 +2,8 @@
 #include "app/tform1.h"
 #include "common/fsnames.h"
 #include "common/printers.h"
-#include "platform/memoryfilesystem.h"
+#include "support/fixedclock.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 #include <QTest>

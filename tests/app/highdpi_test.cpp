@@ -2,8 +2,8 @@
 // resolution, not enlarged from their small bitmaps.
 #include "app/pictures.h"
 #include "app/tform1.h"
-#include "platform/clock.h"
-#include "platform/memoryfilesystem.h"
+#include "support/fixedclock.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "common/recordingreporter.h"
 #include "common/runbatch.h"
 #include "common/scopedzone.h"
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

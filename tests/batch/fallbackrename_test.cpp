@@ -6,8 +6,8 @@
 #include "batch/plan/makeplan.h"
 #include "batch/plan/renameplans.h"
 #include "batch/run/execute.h"
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include "common/recordingreporter.h"
 

@@ -7,7 +7,7 @@
 #include "common/recordingreporter.h"
 #include "common/runbatch.h"
 #include "common/texts.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/fsnames.h"
 #include "common/recordingreporter.h"
 #include "common/runbatch.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // folder, with the same calls for both. Every file carries a tag (its size
 // in memory, its text on disk) so a test can follow contents through renames.
 #include "common/printers.h"
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "export/listing.h"
 
 #include "common/printers.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/enumeration.h"
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

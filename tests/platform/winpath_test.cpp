@@ -1,5 +1,4 @@
 #include "platform/winpath.h"
-#include "platform/filesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -76,30 +75,6 @@ TEST(WinPath, DriveLetters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(hasDriveLetter(c.path), c.drive);
-    }
-}
-
-TEST(WinPath, RenameMustStayInItsDirectory) {
-    const struct {
-        QString oldPath;
-        QString newPath;
-        bool stays;
-    } cases[] = {
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\b.txt"_s, true},
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\A.TXT"_s, true},
-        {u"C:\\a.txt"_s, u"C:\\b.txt"_s, true},
-        {u"C:\\d\\a.txt"_s, u"C:\\e\\a.txt"_s, false},     // another directory
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\x\\a.txt"_s, false},  // a backslash in the new name
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\x/a.txt"_s, false},   // a slash in the new name
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\.."_s, false},
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\."_s, false},
-        {u"C:\\d\\a.txt"_s, u"C:\\d\\"_s, false},       // empty new name
-        {u"C:\\d\\"_s, u"C:\\d\\b"_s, false},           // empty old name
-        {u"C:\\d\\a.txt"_s, u"c:\\d\\b.txt"_s, false},  // directory text differs
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE((c.oldPath + u" -> "_s + c.newPath).toStdString());
-        EXPECT_EQ(renameStaysInDirectory(c.oldPath, c.newPath), c.stays);
     }
 }
 

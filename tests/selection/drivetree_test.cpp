@@ -1,6 +1,6 @@
 #include "selection/drivetree.h"
 
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

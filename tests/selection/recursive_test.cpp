@@ -1,8 +1,8 @@
 #include "selection/recursive.h"
 
-#include "platform/memoryfilesystem.h"
 #include "platform/posixfilesystem.h"
 #include "selection/selectionlist.h"
+#include "support/memoryfilesystem.h"
 
 #include <gtest/gtest.h>
 

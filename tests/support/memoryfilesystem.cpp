@@ -1,4 +1,4 @@
-#include "platform/memoryfilesystem.h"
+#include "support/memoryfilesystem.h"
 
 #include "platform/winpath.h"
 

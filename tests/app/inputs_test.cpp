@@ -8,6 +8,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 
 class InputsTest : public FormTest {
@@ -24,35 +26,44 @@ class InputsTest : public FormTest {
 
 TEST_F(InputsTest, KeyFilters) {
     TForm1& f = form();
-    EXPECT_EQ(typeInto(f.beispiel, QStringLiteral("12a")), QStringLiteral("12"));
-    QTest::keyClick(f.beispiel, Qt::Key_Backspace);
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("1"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "beispiel"), QStringLiteral("12a")),
+              QStringLiteral("12"));
+    QTest::keyClick(control<QLineEdit>(f, "beispiel"), Qt::Key_Backspace);
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("1"));
     // Control characters are dropped in the numeric style.
-    QTest::keyClick(f.beispiel, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("1"));
+    QTest::keyClick(control<QLineEdit>(f, "beispiel"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("1"));
 
-    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
-    EXPECT_EQ(typeInto(f.beispiel, QStringLiteral("b7?")), QStringLiteral("b?"));
+    control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("alphabetisch"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "beispiel"), QStringLiteral("b7?")),
+              QStringLiteral("b?"));
 
-    EXPECT_EQ(typeInto(f.zusatz, QStringLiteral("x1.2/\\:*?\"<>|")), QStringLiteral("x1.2"));
-    EXPECT_EQ(typeInto(f.erweiterung, QStringLiteral("x1.2|")), QStringLiteral("x12"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "zusatz"), QStringLiteral("x1.2/\\:*?\"<>|")),
+              QStringLiteral("x1.2"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "erweiterung"), QStringLiteral("x1.2|")),
+              QStringLiteral("x12"));
 
-    f.modifikation->setEditText(QStringLiteral("Dateinamen kürzen"));
-    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("1a2")), QStringLiteral("12"));
-    QTest::keyClick(f.modausdr1, Qt::Key_Backspace);  // dropped here too
-    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("12"));
-    QTest::keyClick(f.modausdr1, Qt::Key_Left);
-    QTest::keyClick(f.modausdr1, Qt::Key_Delete);  // Delete is not filtered
-    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("1"));
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Dateinamen kürzen"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "modausdr1"), QStringLiteral("1a2")),
+              QStringLiteral("12"));
+    QTest::keyClick(control<QLineEdit>(f, "modausdr1"), Qt::Key_Backspace);  // dropped here too
+    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), QStringLiteral("12"));
+    QTest::keyClick(control<QLineEdit>(f, "modausdr1"), Qt::Key_Left);
+    QTest::keyClick(control<QLineEdit>(f, "modausdr1"), Qt::Key_Delete);  // Delete is not filtered
+    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), QStringLiteral("1"));
 
-    f.modifikation->setEditText(QStringLiteral("Ausdruck einfügen"));
-    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("ab*c")), QStringLiteral("abc"));
-    EXPECT_EQ(typeInto(f.modausdr2, QStringLiteral("3x4")), QStringLiteral("34"));
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Ausdruck einfügen"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "modausdr1"), QStringLiteral("ab*c")),
+              QStringLiteral("abc"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "modausdr2"), QStringLiteral("3x4")),
+              QStringLiteral("34"));
 
-    f.modifikation->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
-    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("5"));
-    EXPECT_EQ(f.modausdr2->text(), QStringLiteral("10"));
-    EXPECT_EQ(typeInto(f.modausdr1, QStringLiteral("ab")), QStringLiteral("ab"));
+    control<QComboBox>(f, "modifikation")
+        ->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
+    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), QStringLiteral("5"));
+    EXPECT_EQ(control<QLineEdit>(f, "modausdr2")->text(), QStringLiteral("10"));
+    EXPECT_EQ(typeInto(control<QLineEdit>(f, "modausdr1"), QStringLiteral("ab")),
+              QStringLiteral("ab"));
 }
 
 // Characters composed from several keys (dead keys, Compose, an input
@@ -74,56 +85,57 @@ TEST_F(InputsTest, InputMethodCommitsAreFiltered) {
         const char* commit;
         const char* after;
     } cases[] = {
-        {"numerisch", f.beispiel, "1", "²", "1"},
-        {"numerisch", f.beispiel, "1", "â", "1"},
-        {"numerisch", f.beispiel, "1", "3", "13"},
-        {"numerisch", f.beispiel, "1", "2²3", "123"},
-        {"alphabetisch", f.beispiel, "a", "²", "a²"},
-        {"alphabetisch", f.beispiel, "a", "4", "a"},
-        {"numerisch", f.zusatz, "Foto", "\"", "Foto"},
-        {"numerisch", f.zusatz, "Foto", "\\", "Foto"},
-        {"numerisch", f.zusatz, "Foto", "â", "Fotoâ"},
-        {"numerisch", f.zusatz, "Foto", "a\"b|c", "Fotoabc"},
-        {"numerisch", f.erweiterung, "jp", ".", "jp"},
-        {"numerisch", f.erweiterung, "jp", "é", "jpé"},
-        {"numerisch", f.modausdr1, "a", "?", "a"},
+        {"numerisch", control<QLineEdit>(f, "beispiel"), "1", "²", "1"},
+        {"numerisch", control<QLineEdit>(f, "beispiel"), "1", "â", "1"},
+        {"numerisch", control<QLineEdit>(f, "beispiel"), "1", "3", "13"},
+        {"numerisch", control<QLineEdit>(f, "beispiel"), "1", "2²3", "123"},
+        {"alphabetisch", control<QLineEdit>(f, "beispiel"), "a", "²", "a²"},
+        {"alphabetisch", control<QLineEdit>(f, "beispiel"), "a", "4", "a"},
+        {"numerisch", control<QLineEdit>(f, "zusatz"), "Foto", "\"", "Foto"},
+        {"numerisch", control<QLineEdit>(f, "zusatz"), "Foto", "\\", "Foto"},
+        {"numerisch", control<QLineEdit>(f, "zusatz"), "Foto", "â", "Fotoâ"},
+        {"numerisch", control<QLineEdit>(f, "zusatz"), "Foto", "a\"b|c", "Fotoabc"},
+        {"numerisch", control<QLineEdit>(f, "erweiterung"), "jp", ".", "jp"},
+        {"numerisch", control<QLineEdit>(f, "erweiterung"), "jp", "é", "jpé"},
+        {"numerisch", control<QLineEdit>(f, "modausdr1"), "a", "?", "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.style) + " " + c.before + " + " + c.commit);
         {
-            const QSignalBlocker block(f.alphnum);
-            f.alphnum->setEditText(QString::fromUtf8(c.style));
+            const QSignalBlocker block(control<QComboBox>(f, "alphnum"));
+            control<QComboBox>(f, "alphnum")->setEditText(QString::fromUtf8(c.style));
         }
         c.field->setText(QString::fromUtf8(c.before));
         EXPECT_EQ(commit(c.field, QString::fromUtf8(c.commit)), QString::fromUtf8(c.after));
     }
     // A refused commit leaves a marked text alone, as a refused key does.
-    f.zusatz->setText(QStringLiteral("Urlaub"));
-    f.zusatz->selectAll();
-    EXPECT_EQ(commit(f.zusatz, QStringLiteral("|")), QStringLiteral("Urlaub"));
-    EXPECT_EQ(f.zusatz->selectedText(), QStringLiteral("Urlaub"));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Urlaub"));
+    control<QLineEdit>(f, "zusatz")->selectAll();
+    EXPECT_EQ(commit(control<QLineEdit>(f, "zusatz"), QStringLiteral("|")),
+              QStringLiteral("Urlaub"));
+    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->selectedText(), QStringLiteral("Urlaub"));
 }
 
 TEST_F(InputsTest, PastedTextIsNotFiltered) {
     TForm1& f = form();
-    f.zusatz->clear();
-    f.zusatz->insert(QStringLiteral("a\\b"));
-    EXPECT_EQ(f.zusatz->text(), QStringLiteral("a\\b"));
+    control<QLineEdit>(f, "zusatz")->clear();
+    control<QLineEdit>(f, "zusatz")->insert(QStringLiteral("a\\b"));
+    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QStringLiteral("a\\b"));
 }
 
 TEST_F(InputsTest, TypingTheStyleSwitchesTheExample) {
     TForm1& f = form();
-    f.alphnum->setFocus();
-    f.alphnum->lineEdit()->selectAll();
-    QTest::keyClick(f.alphnum, Qt::Key_N);
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
-    QTest::keyClicks(f.alphnum, QStringLiteral("umerisc"));
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
-    QTest::keyClick(f.alphnum, Qt::Key_H);
-    EXPECT_EQ(f.alphnum->currentText(), QStringLiteral("numerisch"));
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("0001"));
-    f.alphnum->setEditText(QStringLiteral("Numerisch"));
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aaaa"));
+    control<QComboBox>(f, "alphnum")->setFocus();
+    control<QComboBox>(f, "alphnum")->lineEdit()->selectAll();
+    QTest::keyClick(control<QComboBox>(f, "alphnum"), Qt::Key_N);
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("aaaa"));
+    QTest::keyClicks(control<QComboBox>(f, "alphnum"), QStringLiteral("umerisc"));
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("aaaa"));
+    QTest::keyClick(control<QComboBox>(f, "alphnum"), Qt::Key_H);
+    EXPECT_EQ(control<QComboBox>(f, "alphnum")->currentText(), QStringLiteral("numerisch"));
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("0001"));
+    control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("Numerisch"));
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("aaaa"));
 }
 
 TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
@@ -150,45 +162,48 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
         {"zufällige Dateinamen vergeben", "Mindestlänge:", "Höchstlänge:", true, true},
     };
     TForm1& f = form();
-    EXPECT_EQ(f.modlabel1->text(), QStringLiteral("Alter Ausdruck:"));
-    EXPECT_EQ(f.modlabel2->text(), QStringLiteral("Neuer Ausdruck:"));
+    EXPECT_EQ(control<QLabel>(f, "modlabel1")->text(), QStringLiteral("Alter Ausdruck:"));
+    EXPECT_EQ(control<QLabel>(f, "modlabel2")->text(), QStringLiteral("Neuer Ausdruck:"));
     for (const Case& c : cases) {
-        f.modausdr1->setText(QStringLiteral("alt"));
-        f.modausdr2->setText(QStringLiteral("alt"));
-        f.modifikation->setFocus();
-        f.modifikation->lineEdit()->selectAll();
-        test::typeText(f.modifikation, QString::fromUtf8(c.text));
-        ASSERT_EQ(f.modifikation->currentText(), QString::fromUtf8(c.text));
-        EXPECT_EQ(f.modlabel1->text(), QString::fromUtf8(c.label1)) << c.text;
-        EXPECT_EQ(f.modlabel2->text(), QString::fromUtf8(c.label2)) << c.text;
-        EXPECT_EQ(!f.modausdr1->isHidden(), c.shown1) << c.text;
-        EXPECT_EQ(!f.modausdr2->isHidden(), c.shown2) << c.text;
+        control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("alt"));
+        control<QLineEdit>(f, "modausdr2")->setText(QStringLiteral("alt"));
+        control<QComboBox>(f, "modifikation")->setFocus();
+        control<QComboBox>(f, "modifikation")->lineEdit()->selectAll();
+        test::typeText(control<QComboBox>(f, "modifikation"), QString::fromUtf8(c.text));
+        ASSERT_EQ(control<QComboBox>(f, "modifikation")->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(control<QLabel>(f, "modlabel1")->text(), QString::fromUtf8(c.label1)) << c.text;
+        EXPECT_EQ(control<QLabel>(f, "modlabel2")->text(), QString::fromUtf8(c.label2)) << c.text;
+        EXPECT_EQ(!control<QLineEdit>(f, "modausdr1")->isHidden(), c.shown1) << c.text;
+        EXPECT_EQ(!control<QLineEdit>(f, "modausdr2")->isHidden(), c.shown2) << c.text;
         // Every choice empties both fields; only random names preset them.
-        EXPECT_NE(f.modausdr1->text(), QStringLiteral("alt")) << c.text;
-        EXPECT_NE(f.modausdr2->text(), QStringLiteral("alt")) << c.text;
+        EXPECT_NE(control<QLineEdit>(f, "modausdr1")->text(), QStringLiteral("alt")) << c.text;
+        EXPECT_NE(control<QLineEdit>(f, "modausdr2")->text(), QStringLiteral("alt")) << c.text;
     }
     // Picking the choice already shown empties the fields again.
-    f.modausdr1->setText(QStringLiteral("alt"));
-    Q_EMIT f.modifikation->activated(f.modifikation->currentIndex());
-    EXPECT_EQ(f.modausdr1->text(), QStringLiteral("5"));
+    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("alt"));
+    Q_EMIT control<QComboBox>(f, "modifikation")
+        ->activated(control<QComboBox>(f, "modifikation")->currentIndex());
+    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), QStringLiteral("5"));
     // Twelve choices; "Wortanfänge groß schreiben" is only recognised when typed.
-    EXPECT_EQ(f.modifikation->count(), 12);
-    EXPECT_EQ(f.modifikation->findText(QStringLiteral("Wortanfänge groß schreiben")), -1);
+    EXPECT_EQ(control<QComboBox>(f, "modifikation")->count(), 12);
+    EXPECT_EQ(control<QComboBox>(f, "modifikation")
+                  ->findText(QStringLiteral("Wortanfänge groß schreiben")),
+              -1);
 }
 
 TEST_F(InputsTest, UnknownModificationKeepsCaptionsAndEmptiesFields) {
     TForm1& f = form();
-    f.modifikation->setEditText(QStringLiteral("Ausdruck löschen"));
-    f.modifikation->setFocus();
-    f.modifikation->lineEdit()->selectAll();
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Ausdruck löschen"));
+    control<QComboBox>(f, "modifikation")->setFocus();
+    control<QComboBox>(f, "modifikation")->lineEdit()->selectAll();
     for (const QChar c : QStringLiteral("xyz")) {
-        f.modausdr1->setText(QStringLiteral("alt"));
-        QTest::keyClick(f.modifikation, c.toLatin1());
-        EXPECT_EQ(f.modausdr1->text(), QString());
+        control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("alt"));
+        QTest::keyClick(control<QComboBox>(f, "modifikation"), c.toLatin1());
+        EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), QString());
     }
-    EXPECT_EQ(f.modlabel1->text(), QStringLiteral("Ausdruck:"));
-    EXPECT_FALSE(f.modausdr1->isHidden());
-    EXPECT_TRUE(f.modausdr2->isHidden());
+    EXPECT_EQ(control<QLabel>(f, "modlabel1")->text(), QStringLiteral("Ausdruck:"));
+    EXPECT_FALSE(control<QLineEdit>(f, "modausdr1")->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(f, "modausdr2")->isHidden());
 }
 
 TEST_F(InputsTest, DirectoryNameAsAddition) {
@@ -203,31 +218,32 @@ TEST_F(InputsTest, DirectoryNameAsAddition) {
     };
     TForm1& f = form();
     for (const Case& c : cases) {
-        f.GroupBox2->setTitle(QString::fromUtf8(c.caption));
-        f.CheckBox1->setChecked(false);
-        QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
-        EXPECT_EQ(f.zusatz->text(), QString::fromUtf8(c.addition)) << c.caption;
+        control<QGroupBox>(f, "GroupBox2")->setTitle(QString::fromUtf8(c.caption));
+        control<QCheckBox>(f, "CheckBox1")->setChecked(false);
+        QTest::mouseClick(control<QCheckBox>(f, "CheckBox1"), Qt::LeftButton);
+        EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QString::fromUtf8(c.addition))
+            << c.caption;
     }
-    QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(f.zusatz->text(), QString());
+    QTest::mouseClick(control<QCheckBox>(f, "CheckBox1"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QString());
 }
 
 TEST_F(InputsTest, ExampleFollowsSettingsAndSelection) {
     TForm1& f = form();
-    EXPECT_EQ(f.namealt->text(), QString());
-    EXPECT_EQ(f.nameneu->text(), QString());
+    EXPECT_EQ(control<QLabel>(f, "namealt")->text(), QString());
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QString());
     select({"IMG_1.JPG", "b.jpg"});
-    EXPECT_EQ(f.namealt->text(), QStringLiteral("b.jpg"));
-    EXPECT_EQ(f.nameneu->text(), QStringLiteral("0001.jpg"));
-    typeInto(f.zusatz, QStringLiteral("Urlaub "));
-    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub 0001.jpg"));
-    typeInto(f.erweiterung, QStringLiteral("png"));
-    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub 0001.png"));
-    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
-    EXPECT_EQ(f.nameneu->text(), QStringLiteral("Urlaub aaaa.png"));
+    EXPECT_EQ(control<QLabel>(f, "namealt")->text(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QStringLiteral("0001.jpg"));
+    typeInto(control<QLineEdit>(f, "zusatz"), QStringLiteral("Urlaub "));
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QStringLiteral("Urlaub 0001.jpg"));
+    typeInto(control<QLineEdit>(f, "erweiterung"), QStringLiteral("png"));
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QStringLiteral("Urlaub 0001.png"));
+    control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("alphabetisch"));
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QStringLiteral("Urlaub aaaa.png"));
     f.selection().clear();
-    EXPECT_EQ(f.namealt->text(), QString());
-    EXPECT_EQ(f.nameneu->text(), QString());
+    EXPECT_EQ(control<QLabel>(f, "namealt")->text(), QString());
+    EXPECT_EQ(control<QLabel>(f, "nameneu")->text(), QString());
 }
 
 }  // namespace

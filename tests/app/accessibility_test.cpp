@@ -87,28 +87,28 @@ TEST_F(AccessibilityTest, LabelsLeadToTheirFields) {
 TEST_F(AccessibilityTest, PictureButtonsAreReachedWithTab) {
     showActive();
     TForm1& f = form();
+    auto* SpeedButton2 = control<QToolButton>(f, "SpeedButton2");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
     control<QComboBox>(f, "FilterComboBox1")->setFocus();
     QList<QWidget*> reached;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
     }
-    EXPECT_EQ(reached, QList<QWidget*>({control<QToolButton>(f, "allemarkieren"),
-                                        control<QToolButton>(f, "SpeedButton2"),
+    EXPECT_EQ(reached, QList<QWidget*>({control<QToolButton>(f, "allemarkieren"), SpeedButton2,
                                         control<QToolButton>(f, "SpeedButton1"),
                                         control<QTabWidget>(f, "Register2")->tabBar()}));
 
-    control<QToolButton>(f, "SpeedButton2")->setFocus();
-    QTest::keyClick(control<QToolButton>(f, "SpeedButton2"), Qt::Key_Space);
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("keine Dateien markiert !!!"));
+    SpeedButton2->setFocus();
+    QTest::keyClick(SpeedButton2, Qt::Key_Space);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
 
-    control<StatusBar>(f, "sbar")->setPanelText(0, QString());
-    control<QLineEdit>(f, "zusatz")->setFocus();
-    QTest::mouseClick(control<QToolButton>(f, "SpeedButton2"), Qt::LeftButton);
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("keine Dateien markiert !!!"));
-    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(f, "zusatz"));
+    sbar->setPanelText(0, QString());
+    zusatz->setFocus();
+    QTest::mouseClick(SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
+    EXPECT_EQ(QApplication::focusWidget(), zusatz);
 }
 
 // On X11 Tab and Shift+Tab carry the text "\t"; the key filters must not
@@ -116,17 +116,17 @@ TEST_F(AccessibilityTest, PictureButtonsAreReachedWithTab) {
 TEST_F(AccessibilityTest, TabWithItsTextLeavesEveryFilteredField) {
     showActive();
     TForm1& f = form();
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* CheckBox1 = control<QCheckBox>(f, "CheckBox1");
     const struct {
         QWidget* field;
         QWidget* next;
         QWidget* previous;
     } cases[] = {
-        {control<QLineEdit>(f, "beispiel"), control<QLineEdit>(f, "zusatz"),
-         control<QComboBox>(f, "alphnum")},
-        {control<QLineEdit>(f, "zusatz"), control<QCheckBox>(f, "CheckBox1"),
-         control<QLineEdit>(f, "beispiel")},
-        {control<QLineEdit>(f, "erweiterung"), control<QListView>(f, "FileListBox1"),
-         control<QCheckBox>(f, "CheckBox1")},
+        {beispiel, zusatz, control<QComboBox>(f, "alphnum")},
+        {zusatz, CheckBox1, beispiel},
+        {control<QLineEdit>(f, "erweiterung"), control<QListView>(f, "FileListBox1"), CheckBox1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->accessibleName().toStdString());
@@ -139,8 +139,8 @@ TEST_F(AccessibilityTest, TabWithItsTextLeavesEveryFilteredField) {
                             Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), c.previous);
     }
-    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("0001"));
-    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QString());
+    EXPECT_EQ(beispiel->text(), QStringLiteral("0001"));
+    EXPECT_EQ(zusatz->text(), QString());
 }
 
 }  // namespace

@@ -66,49 +66,51 @@ class ControlsTest : public FormTest {
 // key carries; emoji are no digits.
 TEST_F(ControlsTest, KeyFiltersLetEditingKeysThrough) {
     TForm1& f = form();
-    focusField(control<QLineEdit>(f, "beispiel"));
-    control<QLineEdit>(f, "beispiel")->setCursorPosition(0);
-    realKey(control<QLineEdit>(f, "beispiel"), Qt::Key_Delete, u"\x7f"_s);
-    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), u"001"_s);
-    control<QLineEdit>(f, "beispiel")->end(false);
-    realKey(control<QLineEdit>(f, "beispiel"), Qt::Key_Backspace,
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* modifikation = control<QComboBox>(f, "modifikation");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    focusField(beispiel);
+    beispiel->setCursorPosition(0);
+    realKey(beispiel, Qt::Key_Delete, u"\x7f"_s);
+    EXPECT_EQ(beispiel->text(), u"001"_s);
+    beispiel->end(false);
+    realKey(beispiel, Qt::Key_Backspace,
             u"\b"_s);  // backspace keeps its rule: allowed here
-    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), u"00"_s);
-    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(f, "beispiel"), Qt::Key_unknown,
-                        u"\U0001F600"_s, Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(f, "beispiel"), Qt::Key_unknown,
-                        u"\u0663"_s,
+    EXPECT_EQ(beispiel->text(), u"00"_s);
+    QTest::sendKeyEvent(QTest::Press, beispiel, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, beispiel, Qt::Key_unknown, u"\u0663"_s,
                         Qt::NoModifier);  // an Arabic-Indic three
-    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), u"00"_s);
-    realKey(control<QLineEdit>(f, "beispiel"), Qt::Key_Tab, u"\t"_s);
-    EXPECT_TRUE(control<QLineEdit>(f, "zusatz")->hasFocus());
+    EXPECT_EQ(beispiel->text(), u"00"_s);
+    realKey(beispiel, Qt::Key_Tab, u"\t"_s);
+    EXPECT_TRUE(zusatz->hasFocus());
     // An emoji is no reserved character: the addition takes it.
-    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(f, "zusatz"), Qt::Key_unknown,
-                        u"\U0001F600"_s, Qt::NoModifier);
-    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), u"\U0001F600"_s);
+    QTest::sendKeyEvent(QTest::Press, zusatz, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    EXPECT_EQ(zusatz->text(), u"\U0001F600"_s);
 
     // The position field under "Ausdruck einfügen": 3, Tab, 7 gives 3 and 7
     // in two fields, not 37 in one.
     control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
-    control<QComboBox>(f, "modifikation")->setCurrentText(u"Ausdruck einfügen"_s);
-    focusField(control<QLineEdit>(f, "modausdr2"));
-    test::typeText(control<QLineEdit>(f, "modausdr2"), u"3"_s);
-    realKey(control<QLineEdit>(f, "modausdr2"), Qt::Key_Tab, u"\t"_s);
-    EXPECT_FALSE(control<QLineEdit>(f, "modausdr2")->hasFocus());
+    modifikation->setCurrentText(u"Ausdruck einfügen"_s);
+    focusField(modausdr2);
+    test::typeText(modausdr2, u"3"_s);
+    realKey(modausdr2, Qt::Key_Tab, u"\t"_s);
+    EXPECT_FALSE(modausdr2->hasFocus());
     realKey(QApplication::focusWidget(), Qt::Key_7, u"7"_s);
-    EXPECT_EQ(control<QLineEdit>(f, "modausdr2")->text(), u"3"_s);
+    EXPECT_EQ(modausdr2->text(), u"3"_s);
 
     // The length field under "Dateinamen kürzen": backspace stays dropped,
     // Delete deletes.
-    control<QComboBox>(f, "modifikation")->setCurrentText(u"Dateinamen kürzen"_s);
-    focusField(control<QLineEdit>(f, "modausdr1"));
-    test::typeText(control<QLineEdit>(f, "modausdr1"), u"12x"_s);
-    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), u"12"_s);
-    realKey(control<QLineEdit>(f, "modausdr1"), Qt::Key_Backspace, u"\b"_s);
-    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), u"12"_s);
-    control<QLineEdit>(f, "modausdr1")->setCursorPosition(0);
-    realKey(control<QLineEdit>(f, "modausdr1"), Qt::Key_Delete, u"\x7f"_s);
-    EXPECT_EQ(control<QLineEdit>(f, "modausdr1")->text(), u"2"_s);
+    modifikation->setCurrentText(u"Dateinamen kürzen"_s);
+    focusField(modausdr1);
+    test::typeText(modausdr1, u"12x"_s);
+    EXPECT_EQ(modausdr1->text(), u"12"_s);
+    realKey(modausdr1, Qt::Key_Backspace, u"\b"_s);
+    EXPECT_EQ(modausdr1->text(), u"12"_s);
+    modausdr1->setCursorPosition(0);
+    realKey(modausdr1, Qt::Key_Delete, u"\x7f"_s);
+    EXPECT_EQ(modausdr1->text(), u"2"_s);
 }
 
 class SpinnerTest : public ControlsTest {
@@ -240,39 +242,41 @@ class TreeTest : public ControlsTest {
 // A double click opens a node and edits nothing; "*" opens one level.
 TEST_F(TreeTest, DoubleClickOpensAndStarOpensOneLevel) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QModelIndex c = child({}, u"C:"_s);
     doubleClick(c);
-    EXPECT_TRUE(control<QTreeView>(f, "TreeView1")->isExpanded(c));
+    EXPECT_TRUE(TreeView1->isExpanded(c));
     EXPECT_FALSE(editing());
     const QModelIndex folder = child(c, u"F"_s);
     ASSERT_TRUE(folder.isValid());
     doubleClick(folder);
-    EXPECT_TRUE(control<QTreeView>(f, "TreeView1")->isExpanded(folder));
+    EXPECT_TRUE(TreeView1->isExpanded(folder));
     EXPECT_FALSE(editing());
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), u"Dateiauswahl (C:\\F\\)"_s);
     // No way into a label: neither the edit key nor a request to edit.
-    control<QTreeView>(f, "TreeView1")->edit(folder);
-    QTest::keyClick(control<QTreeView>(f, "TreeView1"), Qt::Key_F2);
+    TreeView1->edit(folder);
+    QTest::keyClick(TreeView1, Qt::Key_F2);
     EXPECT_FALSE(editing());
 
-    control<QTreeView>(f, "TreeView1")->collapse(folder);
-    control<QTreeView>(f, "TreeView1")->setCurrentIndex(folder);
-    QTest::keyClick(control<QTreeView>(f, "TreeView1"), Qt::Key_Asterisk);
-    EXPECT_TRUE(control<QTreeView>(f, "TreeView1")->isExpanded(folder));
+    TreeView1->collapse(folder);
+    TreeView1->setCurrentIndex(folder);
+    QTest::keyClick(TreeView1, Qt::Key_Asterisk);
+    EXPECT_TRUE(TreeView1->isExpanded(folder));
     const QModelIndex a = child(folder, u"a"_s);
     ASSERT_TRUE(a.isValid());
-    EXPECT_FALSE(control<QTreeView>(f, "TreeView1")->isExpanded(a));
+    EXPECT_FALSE(TreeView1->isExpanded(a));
 }
 
 // Folders whose names differ in case alone are two folders: the file list
 // follows the one chosen.
 TEST_F(TreeTest, FoldersDifferingInCaseAloneAreTwo) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QModelIndex c = child({}, u"C:"_s);
-    control<QTreeView>(f, "TreeView1")->expand(c);
-    control<QTreeView>(f, "TreeView1")->setCurrentIndex(child(c, u"A"_s));
+    TreeView1->expand(c);
+    TreeView1->setCurrentIndex(child(c, u"A"_s));
     EXPECT_EQ(f.fileList().entries(), QStringList{u"gross.txt"_s});
-    control<QTreeView>(f, "TreeView1")->setCurrentIndex(child(c, u"a"_s));
+    TreeView1->setCurrentIndex(child(c, u"a"_s));
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), u"Dateiauswahl (C:\\a\\)"_s);
     EXPECT_EQ(f.fileList().entries(), QStringList{u"klein.txt"_s});
     QTest::keyClick(control<QListView>(f, "FileListBox1"), Qt::Key_A, Qt::ControlModifier);
@@ -283,14 +287,15 @@ TEST_F(TreeTest, FoldersDifferingInCaseAloneAreTwo) {
 // tree, and choosing it still reaches the folder.
 TEST_F(TreeTest, StrayBytesInFolderNames) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QString name = u"M"_s + QChar(0xDCE4) + u"rz"_s;
     fs.addDirectory(u"C:\\"_s + name);
     fs.addFile(u"C:\\"_s + name + u"\\bild.jpg"_s);
     const QModelIndex c = child({}, u"C:"_s);
-    control<QTreeView>(f, "TreeView1")->expand(c);
+    TreeView1->expand(c);
     const QModelIndex folder = child(c, u"März"_s);
     ASSERT_TRUE(folder.isValid());
-    control<QTreeView>(f, "TreeView1")->setCurrentIndex(folder);
+    TreeView1->setCurrentIndex(folder);
     EXPECT_EQ(f.CurrentDirectory(), u"C:\\"_s + name);
     EXPECT_EQ(f.fileList().entries(), QStringList{u"bild.jpg"_s});
 }
@@ -304,35 +309,37 @@ TEST_F(ControlsTest, FileListRowsAreWhatTheyStandFor) {
         fs.addFile(u"C:\\F\\"_s + name);
     }
     TForm1& f = form();
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     f.fileList().reload();
     ASSERT_EQ(f.fileList().entries(), (QStringList{u"[alt]"_s, u"alt"_s, u"Übersicht.txt"_s}));
-    QTest::keyClick(control<QListView>(f, "FileListBox1"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(FileListBox1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selection().paths(),
               (QStringList{u"C:\\F\\[alt]"_s, u"C:\\F\\alt"_s, u"C:\\F\\"_s + latin1}));
-    const QAbstractItemModel* model = control<QListView>(f, "FileListBox1")->model();
+    const QAbstractItemModel* model = FileListBox1->model();
     const QImage filePicture = pictures::plainFile().toImage();
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
                   filePicture)
             << row;
     }
-    EXPECT_EQ(control<QListView>(f, "FileListBox1")->visualRect(model->index(1, 0)).top() -
-                  control<QListView>(f, "FileListBox1")->visualRect(model->index(0, 0)).top(),
+    EXPECT_EQ(FileListBox1->visualRect(model->index(1, 0)).top() -
+                  FileListBox1->visualRect(model->index(0, 0)).top(),
               16);
-    EXPECT_EQ(control<QListView>(f, "FileListBox1")->visualRect(model->index(0, 0)).height(), 16);
+    EXPECT_EQ(FileListBox1->visualRect(model->index(0, 0)).height(), 16);
 }
 
 // Panel 0 keeps 300 pixels; panel 1 reaches the right edge, so the longest
 // counts read in full at the designed size.
 TEST_F(ControlsTest, StatusBarCountsReadInFull) {
     TForm1& f = form();
-    const QList<QLabel*> panels = control<StatusBar>(f, "sbar")->findChildren<QLabel*>();
+    auto* sbar = control<StatusBar>(f, "sbar");
+    const QList<QLabel*> panels = sbar->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->width(), 300);
-    EXPECT_EQ(panels[1]->geometry().right(), control<StatusBar>(f, "sbar")->width() - 1);
+    EXPECT_EQ(panels[1]->geometry().right(), sbar->width() - 1);
     for (const QString& text :
          {u" --- 30000 Dateien markiert ---"_s, u"Ausdruck 12345 mal auf 255Zeichen gekürzt."_s}) {
-        control<StatusBar>(f, "sbar")->setPanelText(1, text);
+        sbar->setPanelText(1, text);
         EXPECT_LE(panels[1]->sizeHint().width(), panels[1]->width()) << text.toStdString();
     }
 }
@@ -340,20 +347,19 @@ TEST_F(ControlsTest, StatusBarCountsReadInFull) {
 // The covers look like the page under them.
 TEST_F(ControlsTest, CoversTakeThePageBackground) {
     TForm1& f = form();
-    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "daenderung"));
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* daenderung = control<QWidget>(f, "daenderung");
+    auto* Panel3 = control<QFrame>(f, "Panel3");
+    auto* Panel4 = control<QFrame>(f, "Panel4");
+    Register2->setCurrentWidget(daenderung);
     QCoreApplication::processEvents();
-    const QImage page = control<QTabWidget>(f, "Register2")->grab().toImage();
-    const QPoint inCover = control<QFrame>(f, "Panel3")
-                               ->mapTo(control<QTabWidget>(f, "Register2"),
-                                       control<QFrame>(f, "Panel3")->rect().center());
-    const QPoint beside = control<QWidget>(f, "daenderung")
-                              ->mapTo(control<QTabWidget>(f, "Register2"), QPoint(246, 172));
+    const QImage page = Register2->grab().toImage();
+    const QPoint inCover = Panel3->mapTo(Register2, Panel3->rect().center());
+    const QPoint beside = daenderung->mapTo(Register2, QPoint(246, 172));
     EXPECT_EQ(QColor(page.pixel(inCover)), QColor(page.pixel(beside)));
     control<QRadioButton>(f, "RadioButton2")->click();
-    const QImage other = control<QTabWidget>(f, "Register2")->grab().toImage();
-    const QPoint inOther = control<QFrame>(f, "Panel4")
-                               ->mapTo(control<QTabWidget>(f, "Register2"),
-                                       control<QFrame>(f, "Panel4")->rect().center());
+    const QImage other = Register2->grab().toImage();
+    const QPoint inOther = Panel4->mapTo(Register2, Panel4->rect().center());
     EXPECT_EQ(QColor(other.pixel(inOther)), QColor(page.pixel(beside)));
 }
 
@@ -361,17 +367,18 @@ TEST_F(ControlsTest, CoversTakeThePageBackground) {
 // convert keeps the program's title.
 TEST_F(ControlsTest, RenamingErrorBoxCaption) {
     TForm1& f = form();
+    auto* SpeedButton2 = control<QToolButton>(f, "SpeedButton2");
     test::ModalCloser closer;
     select({u"a.txt"_s, u"b.txt"_s});
     fs.addFile(u"C:\\F\\x0001.txt"_s);
     control<QLineEdit>(f, "zusatz")->setText(u"x"_s);
-    control<QToolButton>(f, "SpeedButton2")->click();
+    SpeedButton2->click();
     ASSERT_EQ(closer.captions, QStringList{u"Fehler"_s});
     EXPECT_EQ(closer.icons.value(0), QMessageBox::Critical);
 
     select({u"a.txt"_s});
     control<QLineEdit>(f, "beispiel")->setText(u"x"_s);
-    control<QToolButton>(f, "SpeedButton2")->click();
+    SpeedButton2->click();
     ASSERT_EQ(closer.captions.size(), 2);
     EXPECT_EQ(closer.captions[1], QCoreApplication::applicationName());
 }

@@ -25,15 +25,15 @@ class ModifyTest : public FormTest {
 
 TEST_F(ModifyTest, ReplaceRunsThroughTheWindowAndResets) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     select({"Urlaub 2003 urlaub.jpg", "URLAUB.jpg", "Bild.jpg"});
     choose(QStringLiteral("Ausdruck ersetzen"));
     control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("Urlaub"));
     control<QLineEdit>(f, "modausdr2")->setText(QStringLiteral("Ferien"));
     f.goClick();
     EXPECT_EQ(namesInF(), (QStringList{"Bild.jpg", "Ferien 2003 Ferien.jpg", "URLAUB.jpg"}));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
-              QStringLiteral("Ausdruck 1 mal ersetzt."));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("Ausdruck 1 mal ersetzt."));
+    EXPECT_EQ(sbar->panelText(0), QString());
     EXPECT_TRUE(f.selection().isEmpty());
 }
 
@@ -49,17 +49,18 @@ TEST_F(ModifyTest, RandomBoundsOutsideTheRangeAreRefused) {
         {"11", "10", true},
     };
     TForm1& f = form();
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
     select({"a.txt", "b.txt"});
     choose(QStringLiteral("zufällige Dateinamen vergeben"));
     for (const Case& c : cases) {
-        control<QLineEdit>(f, "modausdr1")->setText(QString::fromUtf8(c.minimum));
-        control<QLineEdit>(f, "modausdr2")->setText(QString::fromUtf8(c.maximum));
+        modausdr1->setText(QString::fromUtf8(c.minimum));
+        modausdr2->setText(QString::fromUtf8(c.maximum));
         control<QToolButton>(f, "SpeedButton1")->setFocus();
         f.goClick();
         EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
                   QStringLiteral("Bitte Parameter angeben !!!"));
-        EXPECT_EQ(QApplication::focusWidget(), c.focusFirst ? control<QLineEdit>(f, "modausdr1")
-                                                            : control<QLineEdit>(f, "modausdr2"))
+        EXPECT_EQ(QApplication::focusWidget(), c.focusFirst ? modausdr1 : modausdr2)
             << c.minimum << " " << c.maximum;
     }
     EXPECT_EQ(f.selection().count(), 2);

@@ -40,9 +40,10 @@ class PreviewTest : public FormTest {
 
 TEST_F(PreviewTest, TypingTheAdditionUpdatesTheColumnShortlyAfter) {
     TForm1& f = form();
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
     select({"b.JPG", "a.txt"});
-    control<QLineEdit>(f, "zusatz")->setFocus();
-    test::typeText(control<QLineEdit>(f, "zusatz"), QStringLiteral("Urlaub "));
+    zusatz->setFocus();
+    test::typeText(zusatz, QStringLiteral("Urlaub "));
     // Not on every keystroke: the column waits for the typing to pause.
     EXPECT_NE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));
     QTRY_COMPARE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));

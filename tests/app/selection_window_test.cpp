@@ -49,7 +49,10 @@ class SelectionWindowTest : public FormTest {
 
 TEST_F(SelectionWindowTest, DriveTreeAndChoosingANode) {
     TForm1& f = form();
-    const QAbstractItemModel* model = control<QTreeView>(f, "TreeView1")->model();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
+    const QAbstractItemModel* model = TreeView1->model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("C:"));
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("D:"));
@@ -58,33 +61,34 @@ TEST_F(SelectionWindowTest, DriveTreeAndChoosingANode) {
 
     control<QCheckBox>(f, "CheckBox1")->setChecked(true);
     select({"f1.txt"});
-    control<StatusBar>(f, "sbar")->setPanelText(0, QStringLiteral("alt"));
-    control<StatusBar>(f, "sbar")->setPanelText(1, QStringLiteral("alt"));
-    control<SpinEdit>(f, "SpinEdit1")->setValue(2);
+    sbar->setPanelText(0, QStringLiteral("alt"));
+    sbar->setPanelText(1, QStringLiteral("alt"));
+    SpinEdit1->setValue(2);
     const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
     ASSERT_TRUE(fotos.isValid());
     // Hidden directories never appear.
     EXPECT_EQ(model->rowCount(fotos.parent()), 1);
-    control<QTreeView>(f, "TreeView1")->setCurrentIndex(fotos);
+    TreeView1->setCurrentIndex(fotos);
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(),
               QStringLiteral("Dateiauswahl (D:\\Daten\\Fotos\\)"));
     EXPECT_EQ(f.CurrentDirectory(), QStringLiteral("D:\\Daten\\Fotos"));
     EXPECT_EQ(f.fileList().entries(), (QStringList{"a.jpg", "b.jpg", "c.txt"}));
     EXPECT_TRUE(f.selection().isEmpty());
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QString());
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1), QString());
-    EXPECT_EQ(control<SpinEdit>(f, "SpinEdit1")->value(), 0);
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
+    EXPECT_EQ(SpinEdit1->value(), 0);
     EXPECT_EQ(f.windowTitle(), test::kTitle);
     EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QStringLiteral("Fotos "));
 }
 
 TEST_F(SelectionWindowTest, FailedDirectoryChangeKeepsCaptionAndListTogether) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
     ASSERT_TRUE(fotos.isValid());
     fs.setUnreadable(QStringLiteral("D:\\Daten\\Fotos"));
     select({"f1.txt"});
-    control<StatusBar>(f, "sbar")->setPanelText(1, QStringLiteral("zahl"));
+    sbar->setPanelText(1, QStringLiteral("zahl"));
     test::ModalCloser closer;
     control<QTreeView>(f, "TreeView1")->setCurrentIndex(fotos);
     EXPECT_EQ(closer.texts.size(), 1);
@@ -93,42 +97,43 @@ TEST_F(SelectionWindowTest, FailedDirectoryChangeKeepsCaptionAndListTogether) {
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(),
               QStringLiteral("Dateiauswahl (C:\\F\\)"));
     EXPECT_EQ(f.selection().count(), 1);
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1), QStringLiteral("zahl"));
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("zahl"));
 }
 
 TEST_F(SelectionWindowTest, CtrlAFromATextFieldSelectsEverything) {
     TForm1& f = form();
-    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("abc"));
-    control<QLineEdit>(f, "zusatz")->setFocus();
-    QTest::keyClick(control<QLineEdit>(f, "zusatz"), Qt::Key_A, Qt::ControlModifier);
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    zusatz->setText(QStringLiteral("abc"));
+    zusatz->setFocus();
+    QTest::keyClick(zusatz, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selection().count(), 10);
     EXPECT_EQ(f.selection().at(0), QStringLiteral("C:\\F\\f0.txt"));
     EXPECT_EQ(control<QListView>(f, "FileListBox1")->selectionModel()->selectedRows().size(), 10);
     EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
               QStringLiteral(" --- 10 Dateien markiert ---"));
     // The keystroke did nothing else in the field.
-    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QStringLiteral("abc"));
-    EXPECT_FALSE(control<QLineEdit>(f, "zusatz")->hasSelectedText());
+    EXPECT_EQ(zusatz->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(zusatz->hasSelectedText());
 }
 
 TEST_F(SelectionWindowTest, SelectAllButtonAndClickAfterCyclicSelection) {
     TForm1& f = form();
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     QTest::mouseClick(control<QToolButton>(f, "allemarkieren"), Qt::LeftButton);
-    EXPECT_EQ(control<SpinEdit>(f, "SpinEdit1")->value(), 1);
+    EXPECT_EQ(SpinEdit1->value(), 1);
     EXPECT_EQ(f.selection().count(), 10);
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 10 Dateien markiert ---"));
 
-    control<SpinEdit>(f, "SpinEdit1")->setValue(3);
+    SpinEdit1->setValue(3);
     EXPECT_EQ(f.selection().paths(),
               (QStringList{"C:\\F\\f0.txt", "C:\\F\\f3.txt", "C:\\F\\f6.txt", "C:\\F\\f9.txt"}));
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 4 Dateien markiert ---"));
 
     // A click on one entry ends the cyclic selection.
-    const QRect row = control<QListView>(f, "FileListBox1")
-                          ->visualRect(control<QListView>(f, "FileListBox1")->model()->index(1, 0));
-    QTest::mouseClick(control<QListView>(f, "FileListBox1")->viewport(), Qt::LeftButton, {},
-                      row.center());
-    EXPECT_EQ(control<SpinEdit>(f, "SpinEdit1")->value(), 0);
+    const QRect row = FileListBox1->visualRect(FileListBox1->model()->index(1, 0));
+    QTest::mouseClick(FileListBox1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(SpinEdit1->value(), 0);
     EXPECT_EQ(f.windowTitle(), test::kTitle);
     EXPECT_EQ(f.selection().paths(), QStringList{"C:\\F\\f1.txt"});
     EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
@@ -137,29 +142,33 @@ TEST_F(SelectionWindowTest, SelectAllButtonAndClickAfterCyclicSelection) {
 
 TEST_F(SelectionWindowTest, ViewOptionsChooseTypeSets) {
     TForm1& f = form();
+    auto* verstecktedateienanzeigen = control<QAction>(f, "verstecktedateienanzeigen");
+    auto* verzeichnisseanzeigen = control<QAction>(f, "verzeichnisseanzeigen");
     EXPECT_EQ(f.fileList().fileTypes(), 108u);
-    control<QAction>(f, "verstecktedateienanzeigen")->trigger();
+    verstecktedateienanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 110u);
-    control<QAction>(f, "verzeichnisseanzeigen")->trigger();
+    verzeichnisseanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 126u);
-    control<QAction>(f, "verstecktedateienanzeigen")->trigger();
+    verstecktedateienanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 124u);
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("[..]")));
-    control<QAction>(f, "verzeichnisseanzeigen")->trigger();
+    verzeichnisseanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 108u);
 }
 
 TEST_F(SelectionWindowTest, FilterChangeEmptiesSelectionOnly) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* FilterComboBox1 = control<QComboBox>(f, "FilterComboBox1");
     fs.addFile(QStringLiteral("C:\\F\\x.jpg"));
     f.ApplicationActivate();
     select({"f1.txt"});
-    control<StatusBar>(f, "sbar")->setPanelText(1, QStringLiteral("zahl"));
-    control<QComboBox>(f, "FilterComboBox1")->setCurrentIndex(2);
-    Q_EMIT control<QComboBox>(f, "FilterComboBox1")->activated(2);
+    sbar->setPanelText(1, QStringLiteral("zahl"));
+    FilterComboBox1->setCurrentIndex(2);
+    Q_EMIT FilterComboBox1->activated(2);
     EXPECT_TRUE(f.selection().isEmpty());
     EXPECT_EQ(f.fileList().entries(), QStringList{"x.jpg"});
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1), QStringLiteral("zahl"));
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("zahl"));
 }
 
 TEST_F(SelectionWindowTest, RecursiveCommandsUseTheShownDirectory) {

@@ -19,14 +19,15 @@ using test::ModalCloser;
 TEST_F(FormTest, StartState) {
     fs.addFile(QStringLiteral("C:\\F\\a.txt"));
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     EXPECT_EQ(f.windowTitle(), kTitle);
     EXPECT_EQ(QCoreApplication::applicationName(), kTitle);
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), QStringLiteral("Dateiauswahl:"));
     EXPECT_EQ(f.CurrentDirectory(), QString());
     EXPECT_EQ(control<QTabWidget>(f, "Register2")->currentWidget(),
               control<QWidget>(f, "naenderung"));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QString());
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1), QString());
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
     EXPECT_EQ(control<Gauge>(f, "Gauge1")->position(), 0);
     EXPECT_TRUE(f.selection().isEmpty());
     // The file list shows the start directory while no directory is chosen.
@@ -107,57 +108,62 @@ TEST_F(FormTest, ResizeSharesFrameWidth) {
 
 TEST_F(FormTest, RefusalsTouchNothing) {
     TForm1& f = form();
+    auto* modifikationen = control<QWidget>(f, "modifikationen");
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     // Empty selection, on every tab.
-    for (QWidget* tab : {control<QWidget>(f, "naenderung"), control<QWidget>(f, "daenderung"),
-                         control<QWidget>(f, "modifikationen")}) {
-        control<QTabWidget>(f, "Register2")->setCurrentWidget(tab);
-        control<StatusBar>(f, "sbar")->setPanelText(0, QStringLiteral("alt"));
+    for (QWidget* tab :
+         {control<QWidget>(f, "naenderung"), control<QWidget>(f, "daenderung"), modifikationen}) {
+        Register2->setCurrentWidget(tab);
+        sbar->setPanelText(0, QStringLiteral("alt"));
         f.goClick();
-        EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-                  QStringLiteral("keine Dateien markiert !!!"));
+        EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
     }
     EXPECT_EQ(fs.renameCalls(), 0);
 
     // A missing parameter: the focus goes to the first empty shown field.
     select({"a.txt"});
-    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
-    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("x"));
-    control<QLineEdit>(f, "modausdr2")->clear();
+    Register2->setCurrentWidget(modifikationen);
+    modausdr1->setText(QStringLiteral("x"));
+    modausdr2->clear();
     f.setWindowTitle(QStringLiteral("vorher"));
     f.goClick();
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("Bitte Parameter angeben !!!"));
-    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(f, "modausdr2"));
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("Bitte Parameter angeben !!!"));
+    EXPECT_EQ(QApplication::focusWidget(), modausdr2);
     EXPECT_EQ(f.selection().count(), 1);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("vorher"));
 
     // Hidden parameter fields pass the check even when empty.
-    control<QLineEdit>(f, "modausdr1")->clear();
-    control<QLineEdit>(f, "modausdr1")->hide();
-    control<QLineEdit>(f, "modausdr2")->hide();
+    modausdr1->clear();
+    modausdr1->hide();
+    modausdr2->hide();
     f.goClick();
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(0), QString());
     EXPECT_TRUE(f.selection().isEmpty());
 }
 
 TEST_F(FormTest, UnknownStyleRenamesNothingButResets) {
     TForm1& f = form();
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
     select({"a.txt", "b.txt"});
     control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("Numerisch"));
     f.setWindowTitle(QStringLiteral("vorher"));
-    control<SpinEdit>(f, "SpinEdit1")->setValue(3);
+    SpinEdit1->setValue(3);
     f.goClick();
     EXPECT_EQ(fs.renameCalls(), 0);
     EXPECT_TRUE(f.selection().isEmpty());
     EXPECT_EQ(f.windowTitle(), kTitle);
-    EXPECT_EQ(control<SpinEdit>(f, "SpinEdit1")->value(), 0);
+    EXPECT_EQ(SpinEdit1->value(), 0);
 }
 
 TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     const QStringList entries = select({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     fs.addFile(QStringLiteral("C:\\F\\n2.txt"));
     fs.addFile(QStringLiteral("C:\\F\\n4.txt"));
@@ -166,8 +172,8 @@ TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
                      [&](int p) { positions << p; });
     control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("1"));
     control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("n"));
-    control<StatusBar>(f, "sbar")->setPanelText(1, QStringLiteral("zahl"));
-    control<StatusBar>(f, "sbar")->setPanelText(0, QStringLiteral("Meldung"));
+    sbar->setPanelText(1, QStringLiteral("zahl"));
+    sbar->setPanelText(0, QStringLiteral("Meldung"));
     ModalCloser closer;
     f.goClick();
     EXPECT_EQ(closer.texts, (QStringList{"Error renaming file!\n\n" + entries[1],
@@ -179,8 +185,8 @@ TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
     // Gauge: 1, 2, 3, 4, 4 of a maximum of 4, then the reset to 0.
     EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4, 4, 0}));
     EXPECT_TRUE(f.selection().isEmpty());
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QString());
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1), QString());
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
     EXPECT_EQ(f.windowTitle(), kTitle);
     // The file list shows the new names after the batch.
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("n5.txt")));
@@ -202,22 +208,23 @@ TEST_F(FormTest, ConversionErrorStopsWithoutReset) {
 
 TEST_F(FormTest, AlphabeticRunWritesNextCounterIntoExample) {
     TForm1& f = form();
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
     select({"1.JPG", "2.JPG", "3.JPG", "4.JPG"});
     control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("alphabetisch"));
-    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("aaay"));
+    beispiel->setText(QStringLiteral("aaay"));
     f.goClick();
     EXPECT_EQ(namesInF(), (QStringList{"aaay.jpg", "aaaz.jpg", "aaba.jpg", "aabb.jpg"}));
-    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("aabc"));
+    EXPECT_EQ(beispiel->text(), QStringLiteral("aabc"));
 }
 
 TEST_F(FormTest, SingleEntryKeepsGaugeAtZero) {
     TForm1& f = form();
+    auto* Gauge1 = control<Gauge>(f, "Gauge1");
     select({"a.txt"});
     QList<int> positions;
-    QObject::connect(control<Gauge>(f, "Gauge1"), &Gauge::positionSet,
-                     [&](int p) { positions << p; });
+    QObject::connect(Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
     f.goClick();
-    EXPECT_EQ(control<Gauge>(f, "Gauge1")->maximum(), 0);
+    EXPECT_EQ(Gauge1->maximum(), 0);
     EXPECT_EQ(positions, (QList<int>{0, 0}));
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.txt")));
 }

@@ -59,12 +59,20 @@ class UndoWindowTest : public ::testing::Test {
 TEST_F(UndoWindowTest, CtrlZTakesBackTypingInAFieldAndBatchesElsewhere) {
     const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
     TForm1& f = form(&store);
-    EXPECT_FALSE(control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->isEnabled());
+    auto* LetzteAktionrueckgaengigmachen1 = control<QAction>(f, "LetzteAktionrueckgaengigmachen1");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* RueckgaengiggemachteAktionwiederholen1 =
+        control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());
     test::ModalCloser closer;
 
     f.selection().assign(before);
-    control<QLineEdit>(f, "zusatz")->setFocus();
-    test::typeText(control<QLineEdit>(f, "zusatz"), QStringLiteral("Neu "));
+    zusatz->setFocus();
+    test::typeText(zusatz, QStringLiteral("Neu "));
     f.goClick();
     ASSERT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
     control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
@@ -72,61 +80,59 @@ TEST_F(UndoWindowTest, CtrlZTakesBackTypingInAFieldAndBatchesElsewhere) {
     f.selection().assign(add({}) + QStringList{QStringLiteral("C:\\F\\Neu 0001.jpg")});
     f.goClick();
     ASSERT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_TRUE(control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->isEnabled());
+    EXPECT_TRUE(LetzteAktionrueckgaengigmachen1->isEnabled());
 
     // Ctrl+Z in the field just typed into takes back the typing, not a batch.
-    control<QLineEdit>(f, "zusatz")->setFocus();
-    QTest::keyClick(control<QLineEdit>(f, "zusatz"), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QString());
+    zusatz->setFocus();
+    QTest::keyClick(zusatz, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(zusatz->text(), QString());
     EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
     // Ctrl+Y there redoes the typing.
-    QTest::keyClick(control<QLineEdit>(f, "zusatz"), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QStringLiteral("Neu "));
-    EXPECT_FALSE(control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1")->isEnabled());
+    QTest::keyClick(zusatz, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(zusatz->text(), QStringLiteral("Neu "));
+    EXPECT_FALSE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
 
     // In the file list, Ctrl+Z takes back the latest batch and says so.
-    control<QListView>(f, "FileListBox1")->setFocus();
-    QTest::keyClick(control<QListView>(f, "FileListBox1"), Qt::Key_Z, Qt::ControlModifier);
+    FileListBox1->setFocus();
+    QTest::keyClick(FileListBox1, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 1 Eintrag"));
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 1 Eintrag"));
     // The file list shows the names given back.
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
 
-    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
+    LetzteAktionrueckgaengigmachen1->trigger();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 3 Eintr\u00e4ge"));
-    EXPECT_FALSE(control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->isEnabled());
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 3 Eintr\u00e4ge"));
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());
 
     // Redo from the selection list (Ctrl+Y) and the tree (Ctrl+Shift+Z):
     // the older batch first, then the newer.
-    ASSERT_TRUE(control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1")->isEnabled());
-    control<QTreeView>(f, "ListBox1")->setFocus();
-    QTest::keyClick(control<QTreeView>(f, "ListBox1"), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    ListBox1->setFocus();
+    QTest::keyClick(ListBox1, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
-              QStringLiteral("Wiederholt: 3 Eintr\u00e4ge"));
-    control<QTreeView>(f, "TreeView1")->setFocus();
-    QTest::keyClick(control<QTreeView>(f, "TreeView1"), Qt::Key_Z,
-                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("Wiederholt: 3 Eintr\u00e4ge"));
+    TreeView1->setFocus();
+    QTest::keyClick(TreeView1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_FALSE(control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1")->isEnabled());
-    EXPECT_TRUE(control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->isEnabled());
+    EXPECT_FALSE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    EXPECT_TRUE(LetzteAktionrueckgaengigmachen1->isEnabled());
     EXPECT_TRUE(closer.texts.isEmpty());
 }
 
 // The redo item follows the undo item in the Extras menu.
 TEST_F(UndoWindowTest, RedoFollowsUndoInTheExtrasMenu) {
     TForm1& f = form(&store);
+    auto* RueckgaengiggemachteAktionwiederholen1 =
+        control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1");
     const QList<QAction*> items = control<QMenu>(f, "Extras1")->actions();
     const qsizetype undo = items.indexOf(control<QAction>(f, "LetzteAktionrueckgaengigmachen1"));
     ASSERT_GE(undo, 0);
     ASSERT_LT(undo + 1, items.size());
-    EXPECT_EQ(items[undo + 1], control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1"));
-    EXPECT_EQ(control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1")->text(),
+    EXPECT_EQ(items[undo + 1], RueckgaengiggemachteAktionwiederholen1);
+    EXPECT_EQ(RueckgaengiggemachteAktionwiederholen1->text(),
               QStringLiteral("R\u00fcckg\u00e4ngig gemachte Aktion wiederholen"));
-    EXPECT_EQ(control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1")->shortcuts(),
+    EXPECT_EQ(RueckgaengiggemachteAktionwiederholen1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }
@@ -259,13 +265,16 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     QSettings settings(config.filePath(QStringLiteral("namwandel.ini")), QSettings::IniFormat);
     const QStringList before = add({"0001.jpg", "0002.jpg", "0003.jpg"});
     TForm1& f = form(&store, &settings);
-    ASSERT_TRUE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
+    auto* Umbenennungskettenaufloesen1 = control<QAction>(f, "Umbenennungskettenaufloesen1");
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    ASSERT_TRUE(Umbenennungskettenaufloesen1->isChecked());
     f.selection().assign(before);
-    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("0002"));
+    beispiel->setText(QStringLiteral("0002"));
     f.updatePreview();
     // Resolved, so not marked as a problem, but said so.
     EXPECT_EQ(f.preview().problems(), 0);
-    const QModelIndex first = control<QTreeView>(f, "ListBox1")->model()->index(0, 1);
+    const QModelIndex first = ListBox1->model()->index(0, 1);
     EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(first.data(Qt::ToolTipRole).toString(),
               QStringLiteral("Ziel wird durch diese Auswahl frei: Kette wird aufgel\u00f6st"));
@@ -275,16 +284,15 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0004.jpg"}));
 
     // Off: every batch runs in list order as before, and the choice stays.
-    control<QAction>(f, "Umbenennungskettenaufloesen1")->trigger();
-    EXPECT_FALSE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
+    Umbenennungskettenaufloesen1->trigger();
+    EXPECT_FALSE(Umbenennungskettenaufloesen1->isChecked());
     f.selection().assign({QStringLiteral("C:\\F\\0002.jpg"), QStringLiteral("C:\\F\\0003.jpg"),
                           QStringLiteral("C:\\F\\0004.jpg")});
-    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("0003"));
+    beispiel->setText(QStringLiteral("0003"));
     f.updatePreview();
     EXPECT_EQ(f.preview().problems(), 2);
-    EXPECT_EQ(
-        control<QTreeView>(f, "ListBox1")->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
-        QStringLiteral("Ziel wird erst durch diese Auswahl frei"));
+    EXPECT_EQ(ListBox1->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Ziel wird erst durch diese Auswahl frei"));
     f.goClick();
     EXPECT_EQ(closer.texts.size(), 2);  // the first two targets are still taken
     EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0005.jpg"}));

@@ -21,6 +21,7 @@ class WindowTest : public FormTest {
 
 TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
     TForm1& f = form();
+    auto* LetzteAktionrueckgaengigmachen1 = control<QAction>(f, "LetzteAktionrueckgaengigmachen1");
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) {
         menus << a->text();
@@ -44,10 +45,8 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
                            "Rückgängig gemachte Aktion wiederholen"}));
     EXPECT_FALSE(control<QAction>(f, "verstecktedateienanzeigen")->isChecked());
     EXPECT_TRUE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
-    EXPECT_EQ(control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->shortcut(),
-              QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_FALSE(
-        control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->isEnabled());  // no journal here
+    EXPECT_EQ(LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());  // no journal here
     EXPECT_FALSE(control<QAction>(f, "verzeichnisseanzeigen")->isChecked());
     EXPECT_EQ(
         control<QAction>(f, "DateiundVerzeichnisstrukturinZwischenablagekopieren1")->shortcut(),
@@ -61,6 +60,8 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
 
 TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     struct Case {
         QWidget* widget;
         QRect designed;
@@ -102,8 +103,8 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
                                                     << c.designed.x() << "," << c.designed.y();
     }
     // Tree and file list share the frame by the resize rule (414 -> 205 and 204).
-    EXPECT_EQ(control<QTreeView>(f, "TreeView1")->geometry(), QRect(2, 15, 205, 383));
-    EXPECT_EQ(control<QListView>(f, "FileListBox1")->geometry(), QRect(208, 15, 204, 383));
+    EXPECT_EQ(TreeView1->geometry(), QRect(2, 15, 205, 383));
+    EXPECT_EQ(FileListBox1->geometry(), QRect(208, 15, 204, 383));
 
     f.resize(f.width() + 200, f.height() + 100);
     QCoreApplication::processEvents();
@@ -111,12 +112,14 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         EXPECT_EQ(c.widget->geometry(), c.designed.adjusted(c.dx, c.dy, c.dx + c.dw, c.dy + c.dh))
             << c.designed.x() << "," << c.designed.y();
     }
-    EXPECT_EQ(control<QTreeView>(f, "TreeView1")->width(), 305);
-    EXPECT_EQ(control<QListView>(f, "FileListBox1")->width(), 304);
+    EXPECT_EQ(TreeView1->width(), 305);
+    EXPECT_EQ(FileListBox1->width(), 304);
 }
 
 TEST_F(WindowTest, FixedTextsAsShown) {
     TForm1& f = form();
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* modifikation = control<QComboBox>(f, "modifikation");
     auto items = [](const QComboBox* box) {
         QStringList list;
         for (int i = 0; i < box->count(); ++i) {
@@ -130,9 +133,9 @@ TEST_F(WindowTest, FixedTextsAsShown) {
         {control<QLabel>(f, "Label5")->text(), "Zyklische Auswahl:"},
         {control<QToolButton>(f, "allemarkieren")->toolTip(),
          "Alle Dateien im Verzeichnis markieren"},
-        {control<QTabWidget>(f, "Register2")->tabText(0), "Namen"},
-        {control<QTabWidget>(f, "Register2")->tabText(1), "Datum"},
-        {control<QTabWidget>(f, "Register2")->tabText(2), "Modifikationen"},
+        {Register2->tabText(0), "Namen"},
+        {Register2->tabText(1), "Datum"},
+        {Register2->tabText(2), "Modifikationen"},
         {control<QLabel>(f, "Label1")->text(), "Beispiel:"},
         {control<QLabel>(f, "Label19")->text(), "Zusatz:"},
         {control<QCheckBox>(f, "CheckBox1")->text(), "Verzeichnisname als Dateizusatz"},
@@ -145,13 +148,13 @@ TEST_F(WindowTest, FixedTextsAsShown) {
         {control<QRadioButton>(f, "RadioButton2")->text(), "Auf das Datum:"},
         {control<QLabel>(f, "modlabel1")->text(), "Alter Ausdruck:"},
         {control<QLabel>(f, "modlabel2")->text(), "Neuer Ausdruck:"},
-        {control<QComboBox>(f, "modifikation")->currentText(), "Ausdruck ersetzen"},
+        {modifikation->currentText(), "Ausdruck ersetzen"},
         {items(control<QComboBox>(f, "alphnum")).join(u'|'), "numerisch|alphabetisch"},
         {items(control<QComboBox>(f, "FilterComboBox1")).join(u'|'),
          "Alle Dateien(*.*)|bmp, *.bmp|jpg, *.jpg|gif, *.gif|Grafikdateien, "
          "*.bmp;*.jpg;*.gif;*.png|Videodateien, *.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov|"
          "Sounddateien, *.wav;*.mp3|Textdateien"},
-        {items(control<QComboBox>(f, "modifikation")).join(u'|'),
+        {items(modifikation).join(u'|'),
          "Ausdruck ersetzen|Ausdruck löschen|Ausdruck einfügen|Dateinamen kürzen|Alles groß "
          "schreiben|Alles klein schreiben|Groß- / Kleinschreibung umkehren|Wortanfänge groß, "
          "Rest klein|Wortanfänge groß, Rest egal|Leerzeichen am Anf./Ende entfernen|Umlaute "
@@ -194,6 +197,7 @@ TEST_F(WindowTest, FileListPictures) {
 
 TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     fs.addFile(QStringLiteral("C:\\F\\brief.txt"));
     fs.addDirectory(QStringLiteral("C:\\F\\Bilder"));
     struct Case {
@@ -214,7 +218,7 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
         control<QTabWidget>(f, "Register2")->setCurrentWidget(c.tab);
         c.focus->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
-        control<StatusBar>(f, "sbar")->setPanelText(0, QString());
+        sbar->setPanelText(0, QString());
         QTest::keyClick(QApplication::focusWidget(), c.key);
         const QString text = QGuiApplication::clipboard()->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("[Bilder]\r\n") +
@@ -223,7 +227,7 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
             << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral(" Uhr, gemacht mit Wobs' Namwandel 0.2.3")));
         EXPECT_EQ(text, f.Memo1);
-        EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
+        EXPECT_EQ(sbar->panelText(0),
                   QStringLiteral("Der Inhalt des gewählten Verzeichnisses wurde als ASCII-Text "
                                  "in die Zwischenablage kopiert!!!"));
     }
@@ -266,14 +270,15 @@ TEST_F(WindowTest, CtrlAOnEveryTab) {
 
 TEST_F(WindowTest, UnreadableDirectoryLeavesClipboardAndStatus) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     fs.setUnreadable(QStringLiteral("C:\\F"));
     QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
-    control<StatusBar>(f, "sbar")->setPanelText(0, QStringLiteral("vorher"));
+    sbar->setPanelText(0, QStringLiteral("vorher"));
     ModalCloser closer;
     control<QAction>(f, "Datei1")->trigger();
     EXPECT_EQ(closer.texts, QStringList{"Das Verzeichnis C:\\F kann nicht gelesen werden."});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alt"));
-    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), QStringLiteral("vorher"));
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("vorher"));
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 #include "app/accessibility.h"
 
-#include "app/tform1.h"
+#include "app/controls.h"
+#include "app/gauge.h"
+#include "app/statusbar.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace nw {
 
@@ -76,9 +84,58 @@ void describeCalendar(QCalendarWidget* calendar, const QString& picker) {
     }
 }
 
+// The window's controls, found by their names in the window.
+struct Controls {
+    explicit Controls(const QWidget& window) : window_(window) {}
+    const QWidget& window_;
+    template <typename T>
+    T* find(const char* name) const {
+        T* control = window_.findChild<T*>(QLatin1String(name));
+        Q_ASSERT_X(control != nullptr, "describeControls", name);
+        return control;
+    }
+    QCheckBox* CheckBox1 = find<QCheckBox>("CheckBox1");
+    QDateEdit* DateTimePicker1 = find<QDateEdit>("DateTimePicker1");
+    QDateEdit* DateTimePicker2 = find<QDateEdit>("DateTimePicker2");
+    QDateEdit* DateTimePicker3 = find<QDateEdit>("DateTimePicker3");
+    QListView* FileListBox1 = find<QListView>("FileListBox1");
+    QComboBox* FilterComboBox1 = find<QComboBox>("FilterComboBox1");
+    Gauge* Gauge1 = find<Gauge>("Gauge1");
+    QLabel* Label1 = find<QLabel>("Label1");
+    QLabel* Label18 = find<QLabel>("Label18");
+    QLabel* Label19 = find<QLabel>("Label19");
+    QLabel* Label5 = find<QLabel>("Label5");
+    QLabel* Label8 = find<QLabel>("Label8");
+    QTreeView* ListBox1 = find<QTreeView>("ListBox1");
+    QRadioButton* RadioButton2 = find<QRadioButton>("RadioButton2");
+    QRadioButton* RadioButton3 = find<QRadioButton>("RadioButton3");
+    QTabWidget* Register2 = find<QTabWidget>("Register2");
+    QToolButton* SpeedButton1 = find<QToolButton>("SpeedButton1");
+    QToolButton* SpeedButton2 = find<QToolButton>("SpeedButton2");
+    SpinEdit* SpinEdit1 = find<SpinEdit>("SpinEdit1");
+    QTreeView* TreeView1 = find<QTreeView>("TreeView1");
+    QToolButton* allemarkieren = find<QToolButton>("allemarkieren");
+    QComboBox* alphnum = find<QComboBox>("alphnum");
+    QLineEdit* beispiel = find<QLineEdit>("beispiel");
+    QWidget* daenderung = find<QWidget>("daenderung");
+    QLineEdit* erweiterung = find<QLineEdit>("erweiterung");
+    QLineEdit* modausdr1 = find<QLineEdit>("modausdr1");
+    QLineEdit* modausdr2 = find<QLineEdit>("modausdr2");
+    QComboBox* modifikation = find<QComboBox>("modifikation");
+    QWidget* modifikationen = find<QWidget>("modifikationen");
+    QLabel* modlabel1 = find<QLabel>("modlabel1");
+    QLabel* modlabel2 = find<QLabel>("modlabel2");
+    QWidget* naenderung = find<QWidget>("naenderung");
+    QLabel* namealt = find<QLabel>("namealt");
+    QLabel* nameneu = find<QLabel>("nameneu");
+    StatusBar* sbar = find<StatusBar>("sbar");
+    QLineEdit* zusatz = find<QLineEdit>("zusatz");
+};
+
 }  // namespace
 
-void describeControls(TForm1& f) {
+void describeControls(QWidget& window) {
+    const Controls f(window);
     // Labels lead to their fields (Alt plus a marked letter is not used: the
     // captions carry no mnemonics) and give screen readers the field's name.
     f.Label5->setBuddy(f.SpinEdit1);

@@ -6,6 +6,7 @@
 #include "app/translation.h"
 #include "platform/clock.h"
 #include "platform/posixfilesystem.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFont>
@@ -122,7 +123,7 @@ int main(int argc, char* argv[]) {
     // whatever the user's locale.
     nw::installQtTranslation(app);
     QCoreApplication::setApplicationName(nw::texts::kAppTitleShort);
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.2.3"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NAMWANDEL_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("namwandel"));
     QApplication::setWindowIcon(nw::pictures::application());

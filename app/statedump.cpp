@@ -13,6 +13,14 @@ namespace nw {
 
 namespace {
 
+// A control of the window, found by its name in the window.
+template <typename T>
+T* control(const TForm1& form, const char* name) {
+    T* found = form.findChild<T*>(QLatin1String(name));
+    Q_ASSERT_X(found != nullptr, "WindowState", name);
+    return found;
+}
+
 QString oneLine(QString text) {
     return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
@@ -29,21 +37,21 @@ QString placeIn(TForm1& form, const QWidget* widget, QRect part = QRect()) {
     return rectText(part.translated(widget->mapTo(&form, QPoint(0, 0))));
 }
 
-void addNodes(TForm1& form, const QModelIndex& parent, QString& out) {
-    const QAbstractItemModel* model = form.TreeView1->model();
+void addNodes(TForm1& form, const QTreeView* tree, const QModelIndex& parent, QString& out) {
+    const QAbstractItemModel* model = tree->model();
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
         QString path = form.NodePath(index);
         path.chop(1);  // "C:", "C:\tmp", as a user names them
-        const QRect place = form.TreeView1->visualRect(index);
-        out += QStringLiteral("node=%1|%2|%3|%4\n")
-                   .arg(oneLine(path))
-                   .arg(place.isValid() ? placeIn(form, form.TreeView1->viewport(), place)
-                                        : QStringLiteral("-"))
-                   .arg(form.TreeView1->isExpanded(index) ? 1 : 0)
-                   .arg(model->rowCount(index));
-        if (form.TreeView1->isExpanded(index)) {
-            addNodes(form, index, out);
+        const QRect place = tree->visualRect(index);
+        out +=
+            QStringLiteral("node=%1|%2|%3|%4\n")
+                .arg(oneLine(path))
+                .arg(place.isValid() ? placeIn(form, tree->viewport(), place) : QStringLiteral("-"))
+                .arg(tree->isExpanded(index) ? 1 : 0)
+                .arg(model->rowCount(index));
+        if (tree->isExpanded(index)) {
+            addNodes(form, tree, index, out);
         }
     }
 }
@@ -55,47 +63,63 @@ QString WindowState(TForm1& form) {
     auto add = [&out](const char* key, const QString& value) {
         out += QLatin1String(key) + QLatin1Char('=') + oneLine(value) + QLatin1Char('\n');
     };
+    const auto* tree = control<QTreeView>(form, "TreeView1");
+    const auto* spin = control<SpinEdit>(form, "SpinEdit1");
+    const auto* pages = control<QTabWidget>(form, "Register2");
+    const auto* panels = control<StatusBar>(form, "sbar");
     add("title", form.windowTitle());
-    add("frame", form.GroupBox2->title());
-    add("panel0", form.sbar->panelText(0));
-    add("panel1", form.sbar->panelText(1));
+    add("frame", control<QGroupBox>(form, "GroupBox2")->title());
+    add("panel0", panels->panelText(0));
+    add("panel1", panels->panelText(1));
     add("selected", QString::number(form.selection().count()));
-    add("beispiel", form.beispiel->text());
-    add("zusatz", form.zusatz->text());
-    add("modifikation", form.modifikation->currentText());
-    add("modausdr1", form.modausdr1->text());
-    add("modausdr2", form.modausdr2->text());
-    add("spin.text", form.SpinEdit1->text());
-    add("spin.value", QString::number(form.SpinEdit1->value()));
-    add("page", QString::number(form.Register2->currentIndex()));
-    add("picker1", form.DateTimePicker1->date().toString(Qt::ISODate));
-    add("picker2", form.DateTimePicker2->date().toString(Qt::ISODate));
-    add("picker3", form.DateTimePicker3->date().toString(Qt::ISODate));
+    add("beispiel", control<QLineEdit>(form, "beispiel")->text());
+    add("zusatz", control<QLineEdit>(form, "zusatz")->text());
+    add("modifikation", control<QComboBox>(form, "modifikation")->currentText());
+    add("modausdr1", control<QLineEdit>(form, "modausdr1")->text());
+    add("modausdr2", control<QLineEdit>(form, "modausdr2")->text());
+    add("spin.text", spin->text());
+    add("spin.value", QString::number(spin->value()));
+    add("page", QString::number(pages->currentIndex()));
+    add("picker1", control<QDateEdit>(form, "DateTimePicker1")->date().toString(Qt::ISODate));
+    add("picker2", control<QDateEdit>(form, "DateTimePicker2")->date().toString(Qt::ISODate));
+    add("picker3", control<QDateEdit>(form, "DateTimePicker3")->date().toString(Qt::ISODate));
     // An open label editor is a line edit inside the tree.
-    const QLineEdit* editor = form.TreeView1->viewport()->findChild<QLineEdit*>();
+    const QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
     add("tree.editing", QString::number(editor != nullptr && editor->isVisible() ? 1 : 0));
-    add("tree.current", form.NodePath(form.TreeView1->currentIndex()));
+    add("tree.current", form.NodePath(tree->currentIndex()));
     // The preview column as shown, its header, and whether undo is offered.
-    const QAbstractItemModel* list = form.ListBox1->model();
+    const QAbstractItemModel* list = control<QTreeView>(form, "ListBox1")->model();
     add("preview.header", list->headerData(1, Qt::Horizontal).toString());
     for (int row = 0; row < std::min(list->rowCount(), 20); ++row) {
         out += QStringLiteral("preview.%1=%2\n")
                    .arg(row)
                    .arg(oneLine(list->index(row, 1).data().toString()));
     }
-    add("undo", QString::number(form.LetzteAktionrueckgaengigmachen1->isEnabled() ? 1 : 0));
-    add("redo", QString::number(form.RueckgaengiggemachteAktionwiederholen1->isEnabled() ? 1 : 0));
+    add("undo",
+        QString::number(
+            control<QAction>(form, "LetzteAktionrueckgaengigmachen1")->isEnabled() ? 1 : 0));
+    add("redo",
+        QString::number(
+            control<QAction>(form, "RueckgaengiggemachteAktionwiederholen1")->isEnabled() ? 1 : 0));
 
     const std::pair<const char*, const QWidget*> named[] = {
-        {"beispiel", form.beispiel},         {"zusatz", form.zusatz},
-        {"erweiterung", form.erweiterung},   {"alphnum", form.alphnum},
-        {"modifikation", form.modifikation}, {"modausdr1", form.modausdr1},
-        {"modausdr2", form.modausdr2},       {"spin", form.SpinEdit1},
-        {"picker1", form.DateTimePicker1},   {"picker2", form.DateTimePicker2},
-        {"picker3", form.DateTimePicker3},   {"tree", form.TreeView1},
-        {"filelist", form.FileListBox1},     {"listbox", form.ListBox1},
-        {"filter", form.FilterComboBox1},    {"apply", form.SpeedButton2},
-        {"checkbox1", form.CheckBox1},
+        {"beispiel", control<QLineEdit>(form, "beispiel")},
+        {"zusatz", control<QLineEdit>(form, "zusatz")},
+        {"erweiterung", control<QLineEdit>(form, "erweiterung")},
+        {"alphnum", control<QComboBox>(form, "alphnum")},
+        {"modifikation", control<QComboBox>(form, "modifikation")},
+        {"modausdr1", control<QLineEdit>(form, "modausdr1")},
+        {"modausdr2", control<QLineEdit>(form, "modausdr2")},
+        {"spin", spin},
+        {"picker1", control<QDateEdit>(form, "DateTimePicker1")},
+        {"picker2", control<QDateEdit>(form, "DateTimePicker2")},
+        {"picker3", control<QDateEdit>(form, "DateTimePicker3")},
+        {"tree", tree},
+        {"filelist", control<QListView>(form, "FileListBox1")},
+        {"listbox", control<QTreeView>(form, "ListBox1")},
+        {"filter", control<QComboBox>(form, "FilterComboBox1")},
+        {"apply", control<QToolButton>(form, "SpeedButton2")},
+        {"checkbox1", control<QCheckBox>(form, "CheckBox1")},
     };
     QString focus = QStringLiteral("-");
     for (const QWidget* w = QApplication::focusWidget(); w != nullptr && focus == u"-";
@@ -112,11 +136,11 @@ QString WindowState(TForm1& form) {
             out += QStringLiteral("at.%1=%2\n").arg(QLatin1String(name), placeIn(form, widget));
         }
     }
-    const QTabBar* tabs = form.Register2->tabBar();
+    const QTabBar* tabs = pages->tabBar();
     for (int i = 0; i < tabs->count(); ++i) {
         out += QStringLiteral("at.tab%1=%2\n").arg(i).arg(placeIn(form, tabs, tabs->tabRect(i)));
     }
-    addNodes(form, QModelIndex(), out);
+    addNodes(form, tree, QModelIndex(), out);
     return out;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Texts the window shows; each one is used in more than one place.
+#include "version.h"
+
 #include <QString>
 
 namespace nw::texts {
 
 inline const QString kAppTitleShort = QStringLiteral("Wobs' Namwandel");
-inline const QString kAppTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
+inline const QString kAppTitle = QStringLiteral("Wobs' Namwandel " NAMWANDEL_VERSION);
 inline const QString kFrameCaptionStart = QStringLiteral("Dateiauswahl:");
 inline const QString kFrameCaptionPrefix = QStringLiteral("Dateiauswahl (");
 inline const QString kNothingSelected = QStringLiteral("keine Dateien markiert !!!");

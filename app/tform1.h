@@ -72,19 +72,49 @@ class TForm1 : public QMainWindow {
     explicit TForm1(Services services, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The controls are private: code outside the window finds them by their
+    // object names, which are their names here. What follows is what the
+    // program's start, the state dump and the tests drive or read.
+
     // Working state.
     QString CurrentDirectory() const;
     void SplitWorkingPath();
     QString pfad;
     QString dateiname;
+
+    void ApplicationActivate();
+    void goClick();
+    QString NodePath(const QModelIndex& node) const;
+    // Chooses a directory (a drive-letter path) as if the user had chosen
+    // it in the tree: the tree opens down to it and it becomes current.
+    void chooseDirectory(const QString& path);
+    // At start: a batch the program never finished is offered for undo.
+    void offerUnfinishedUndo();
+    qint64 FoundFileCount = 0;
+
+    SelectionList& selection() { return *selection_; }
+    PreviewModel& preview() { return *preview_; }
+    // Computes the preview column for the present settings at once (the
+    // window does so about 150 ms after the last change) and waits for it.
+    void updatePreview();
+    // The folders watched for changes that call for a new plan.
+    QStringList watchedFolders() const { return folderWatcher_->directories(); }
+    FileList& fileList() { return *fileList_; }
+    Random& random() { return random_; }
+    // The last directory listing, as it went to the clipboard.
+    QString Memo1;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     QString WorkName;
 
     // Event operations.
     void FormCreate();
-    void ApplicationActivate();
     void FormResize();
     void beendenClick();
-    void goClick();
     // Return false when stopped by a value that does not convert.
     bool RenameNumeric();
     bool RenameAlphabetic();
@@ -110,10 +140,6 @@ class TForm1 : public QMainWindow {
     void FillDriveTree();
     void TreeView1Expanding(const QModelIndex& node);
     void TreeView1Change(const QModelIndex& node);
-    QString NodePath(const QModelIndex& node) const;
-    // Chooses a directory (a drive-letter path) as if the user had chosen
-    // it in the tree: the tree opens down to it and it becomes current.
-    void chooseDirectory(const QString& path);
     void FileListBox1Click();
     void FileListBox1Change();
     void FilterComboBox1Change();
@@ -127,20 +153,7 @@ class TForm1 : public QMainWindow {
     void LetzteAktionrueckgaengigmachen1Click();
     void RueckgaengiggemachteAktionwiederholen1Click();
     void Umbenennungskettenaufloesen1Click();
-    // At start: a batch the program never finished is offered for undo.
-    void offerUnfinishedUndo();
     bool resolveChains() const;
-    qint64 FoundFileCount = 0;
-
-    SelectionList& selection() { return *selection_; }
-    PreviewModel& preview() { return *preview_; }
-    // Computes the preview column for the present settings at once (the
-    // window does so about 150 ms after the last change) and waits for it.
-    void updatePreview();
-    // The folders watched for changes that call for a new plan.
-    QStringList watchedFolders() const { return folderWatcher_->directories(); }
-    FileList& fileList() { return *fileList_; }
-    Random& random() { return random_; }
 
     // Controls.
     QWidget* client = nullptr;
@@ -201,19 +214,15 @@ class TForm1 : public QMainWindow {
     QAction* Umbenennungskettenaufloesen1 = nullptr;
     QAction* LetzteAktionrueckgaengigmachen1 = nullptr;
     QAction* RueckgaengiggemachteAktionwiederholen1 = nullptr;
-    // The last directory listing, as it went to the clipboard.
-    QString Memo1;
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
     class Reporter;
     void buildControls();
     // A change of the current directory to the one this frame caption names.
     void changeDirectory(const QString& caption);
     void buildMenu();
+    // Gives every control its name in the window as object name, once all
+    // of them (the undo actions too) exist.
+    void nameControls();
     void copyListing(bool withExtensions);
     void layoutControls();
     // Gives the example lines colours that read on the present scheme.

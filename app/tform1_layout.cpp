@@ -381,6 +381,77 @@ void TForm1::buildMenu() {
     qApp->installEventFilter(this);
 }
 
+void TForm1::nameControls() {
+    // Every control carries its name in the window as its object name: the
+    // accessibility layer, the state dump and the tests find it by that name.
+    // The accessible names that screen readers read are set apart from it.
+#define NAMED(member) std::pair<QObject*, const char*>(member, #member)
+    const std::pair<QObject*, const char*> controls[] = {
+        NAMED(client),
+        NAMED(GroupBox2),
+        NAMED(TreeView1),
+        NAMED(FileListBox1),
+        NAMED(GroupBox3),
+        NAMED(ListBox1),
+        NAMED(Gauge1),
+        NAMED(sbar),
+        NAMED(GroupBox1),
+        NAMED(FilterComboBox1),
+        NAMED(allemarkieren),
+        NAMED(Label5),
+        NAMED(SpinEdit1),
+        NAMED(Register2),
+        NAMED(naenderung),
+        NAMED(daenderung),
+        NAMED(modifikationen),
+        NAMED(alphnum),
+        NAMED(Label1),
+        NAMED(beispiel),
+        NAMED(Label19),
+        NAMED(zusatz),
+        NAMED(CheckBox1),
+        NAMED(Label18),
+        NAMED(Label12),
+        NAMED(erweiterung),
+        NAMED(GroupBox5),
+        NAMED(namealt),
+        NAMED(Label10),
+        NAMED(nameneu),
+        NAMED(RadioButton3),
+        NAMED(DateTimePicker2),
+        NAMED(Label8),
+        NAMED(DateTimePicker3),
+        NAMED(RadioButton2),
+        NAMED(DateTimePicker1),
+        NAMED(Panel3),
+        NAMED(Panel4),
+        NAMED(modifikation),
+        NAMED(modlabel1),
+        NAMED(modausdr1),
+        NAMED(modlabel2),
+        NAMED(modausdr2),
+        NAMED(Panel1),
+        NAMED(SpeedButton2),
+        NAMED(SpeedButton1),
+        NAMED(Einstellunge1),
+        NAMED(verstecktedateienanzeigen),
+        NAMED(verzeichnisseanzeigen),
+        NAMED(Extras1),
+        NAMED(AlleUnterverzeichnissemarkieren1),
+        NAMED(AlleDateieninallenUnterverzeichnissenmarkieren1),
+        NAMED(DateiundVerzeichnisstrukturinZwischenablagekopieren1),
+        NAMED(Datei1),
+        NAMED(Action1),
+        NAMED(Umbenennungskettenaufloesen1),
+        NAMED(LetzteAktionrueckgaengigmachen1),
+        NAMED(RueckgaengiggemachteAktionwiederholen1),
+    };
+#undef NAMED
+    for (const auto& [control, name] : controls) {
+        control->setObjectName(QLatin1String(name));
+    }
+}
+
 void TForm1::layoutControls() {
     const int w = client->width();
     const int h = client->height();

@@ -96,7 +96,7 @@ void windowStart150k() {
         TForm1 form(Services{&fs, &clock, germanLocale(), true});
         form.show();
         QApplication::processEvents();
-        shown = form.FileListBox1->model()->rowCount();
+        shown = form.findChild<QListView*>(QStringLiteral("FileListBox1"))->model()->rowCount();
     };
     qsizetype read = 0;
     const auto baseline = [&] { read = readAndSort(folder.host, collation); };
@@ -119,9 +119,9 @@ double windowRename(int files) {
     TForm1 form(Services{&fs, &clock, germanLocale(), true, &journal});
     form.show();
     QApplication::processEvents();
-    form.zusatz->setText(QStringLiteral("Urlaub "));
+    form.findChild<QLineEdit*>(QStringLiteral("zusatz"))->setText(QStringLiteral("Urlaub "));
     const double t = timeIt([&] {
-        form.Action1->trigger();  // Ctrl+A
+        form.findChild<QAction*>(QStringLiteral("Action1"))->trigger();  // Ctrl+A
         form.goClick();
     });
     if (form.fileList().entries().size() < files)

@@ -1,11 +1,13 @@
 #pragma once
 // Count texts of the file selection, for status panel 1 and the window
 // caption. n is written in decimal without leading zeros.
+#include "version.h"
+
 #include <QString>
 
 namespace nw {
 
-inline const QString kProgramTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
+inline const QString kProgramTitle = QStringLiteral("Wobs' Namwandel " NAMWANDEL_VERSION);
 inline const QString kNoEntriesMessage =
     QStringLiteral("Keine Dateien oder Verzeichnisse vorhanden!");
 

@@ -32,22 +32,22 @@ TEST_F(AccessibilityTest, NamesAndDescriptions) {
         const char* name;
         bool described;
     } cases[] = {
-        {f.SpeedButton2, "Änderungen anwenden", true},
-        {f.SpeedButton1, "Programm beenden", false},
-        {f.allemarkieren, "Alle Dateien im Verzeichnis markieren", false},
-        {f.FileListBox1, "Dateiauswahl", true},
-        {f.ListBox1, "Ausgewählte Dateien", true},
-        {f.TreeView1, "Laufwerke und Verzeichnisse", true},
-        {f.SpinEdit1, "Zyklische Auswahl", true},
-        {f.beispiel, "Beispiel", true},
-        {f.zusatz, "Zusatz", true},
-        {f.erweiterung, "Dateierweiterung", true},
-        {f.DateTimePicker1, "Auf das Datum", true},
-        {f.DateTimePicker2, "Zufällig, von", true},
-        {f.DateTimePicker3, "bis", true},
+        {control<QToolButton>(f, "SpeedButton2"), "Änderungen anwenden", true},
+        {control<QToolButton>(f, "SpeedButton1"), "Programm beenden", false},
+        {control<QToolButton>(f, "allemarkieren"), "Alle Dateien im Verzeichnis markieren", false},
+        {control<QListView>(f, "FileListBox1"), "Dateiauswahl", true},
+        {control<QTreeView>(f, "ListBox1"), "Ausgewählte Dateien", true},
+        {control<QTreeView>(f, "TreeView1"), "Laufwerke und Verzeichnisse", true},
+        {control<SpinEdit>(f, "SpinEdit1"), "Zyklische Auswahl", true},
+        {control<QLineEdit>(f, "beispiel"), "Beispiel", true},
+        {control<QLineEdit>(f, "zusatz"), "Zusatz", true},
+        {control<QLineEdit>(f, "erweiterung"), "Dateierweiterung", true},
+        {control<QDateEdit>(f, "DateTimePicker1"), "Auf das Datum", true},
+        {control<QDateEdit>(f, "DateTimePicker2"), "Zufällig, von", true},
+        {control<QDateEdit>(f, "DateTimePicker3"), "bis", true},
         // The expression fields are named by their labels, which follow the
         // chosen modification.
-        {f.modausdr1, "Alter Ausdruck:", true},
+        {control<QLineEdit>(f, "modausdr1"), "Alter Ausdruck:", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,18 +55,27 @@ TEST_F(AccessibilityTest, NamesAndDescriptions) {
         EXPECT_EQ(c.widget->accessibleDescription().isEmpty(), !c.described);
     }
     // A choice box reads its choice as its name; its description says what it is.
-    EXPECT_TRUE(
-        f.FilterComboBox1->accessibleDescription().startsWith(QStringLiteral("Dateifilter")));
-    EXPECT_TRUE(f.alphnum->accessibleDescription().startsWith(QStringLiteral("Zählweise")));
-    EXPECT_TRUE(f.modifikation->accessibleDescription().startsWith(QStringLiteral("Modifikation")));
+    EXPECT_TRUE(control<QComboBox>(f, "FilterComboBox1")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Dateifilter")));
+    EXPECT_TRUE(control<QComboBox>(f, "alphnum")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Zählweise")));
+    EXPECT_TRUE(control<QComboBox>(f, "modifikation")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Modifikation")));
 }
 
 TEST_F(AccessibilityTest, LabelsLeadToTheirFields) {
     TForm1& f = form();
     const std::pair<QLabel*, QWidget*> buddies[] = {
-        {f.Label5, f.SpinEdit1},    {f.Label1, f.beispiel},        {f.Label19, f.zusatz},
-        {f.Label18, f.erweiterung}, {f.Label8, f.DateTimePicker3}, {f.modlabel1, f.modausdr1},
-        {f.modlabel2, f.modausdr2},
+        {control<QLabel>(f, "Label5"), control<SpinEdit>(f, "SpinEdit1")},
+        {control<QLabel>(f, "Label1"), control<QLineEdit>(f, "beispiel")},
+        {control<QLabel>(f, "Label19"), control<QLineEdit>(f, "zusatz")},
+        {control<QLabel>(f, "Label18"), control<QLineEdit>(f, "erweiterung")},
+        {control<QLabel>(f, "Label8"), control<QDateEdit>(f, "DateTimePicker3")},
+        {control<QLabel>(f, "modlabel1"), control<QLineEdit>(f, "modausdr1")},
+        {control<QLabel>(f, "modlabel2"), control<QLineEdit>(f, "modausdr2")},
     };
     for (const auto& [label, field] : buddies) {
         EXPECT_EQ(label->buddy(), field) << label->text().toStdString();
@@ -78,24 +87,28 @@ TEST_F(AccessibilityTest, LabelsLeadToTheirFields) {
 TEST_F(AccessibilityTest, PictureButtonsAreReachedWithTab) {
     showActive();
     TForm1& f = form();
-    f.FilterComboBox1->setFocus();
+    auto* SpeedButton2 = control<QToolButton>(f, "SpeedButton2");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    control<QComboBox>(f, "FilterComboBox1")->setFocus();
     QList<QWidget*> reached;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
     }
-    EXPECT_EQ(reached, QList<QWidget*>({f.allemarkieren, f.SpeedButton2, f.SpeedButton1,
-                                        f.Register2->tabBar()}));
+    EXPECT_EQ(reached, QList<QWidget*>({control<QToolButton>(f, "allemarkieren"), SpeedButton2,
+                                        control<QToolButton>(f, "SpeedButton1"),
+                                        control<QTabWidget>(f, "Register2")->tabBar()}));
 
-    f.SpeedButton2->setFocus();
-    QTest::keyClick(f.SpeedButton2, Qt::Key_Space);
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
+    SpeedButton2->setFocus();
+    QTest::keyClick(SpeedButton2, Qt::Key_Space);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
 
-    f.sbar->setPanelText(0, QString());
-    f.zusatz->setFocus();
-    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
-    EXPECT_EQ(QApplication::focusWidget(), f.zusatz);
+    sbar->setPanelText(0, QString());
+    zusatz->setFocus();
+    QTest::mouseClick(SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
+    EXPECT_EQ(QApplication::focusWidget(), zusatz);
 }
 
 // On X11 Tab and Shift+Tab carry the text "\t"; the key filters must not
@@ -103,14 +116,17 @@ TEST_F(AccessibilityTest, PictureButtonsAreReachedWithTab) {
 TEST_F(AccessibilityTest, TabWithItsTextLeavesEveryFilteredField) {
     showActive();
     TForm1& f = form();
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* CheckBox1 = control<QCheckBox>(f, "CheckBox1");
     const struct {
         QWidget* field;
         QWidget* next;
         QWidget* previous;
     } cases[] = {
-        {f.beispiel, f.zusatz, f.alphnum},
-        {f.zusatz, f.CheckBox1, f.beispiel},
-        {f.erweiterung, f.FileListBox1, f.CheckBox1},
+        {beispiel, zusatz, control<QComboBox>(f, "alphnum")},
+        {zusatz, CheckBox1, beispiel},
+        {control<QLineEdit>(f, "erweiterung"), control<QListView>(f, "FileListBox1"), CheckBox1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->accessibleName().toStdString());
@@ -123,8 +139,8 @@ TEST_F(AccessibilityTest, TabWithItsTextLeavesEveryFilteredField) {
                             Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), c.previous);
     }
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("0001"));
-    EXPECT_EQ(f.zusatz->text(), QString());
+    EXPECT_EQ(beispiel->text(), QStringLiteral("0001"));
+    EXPECT_EQ(zusatz->text(), QString());
 }
 
 }  // namespace

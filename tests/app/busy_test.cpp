@@ -1,3 +1,4 @@
+#include "app/control.h"
 #include "app/modalcloser.h"
 #include "app/tform1.h"
 #include "common/printers.h"
@@ -12,6 +13,8 @@
 
 namespace nw {
 namespace {
+
+using test::control;
 
 // An in-memory disk as slow as a network share: every directory read and
 // every rename takes a while, so walks and batches last long enough to see
@@ -79,7 +82,7 @@ TEST_F(BusyWindowTest, EscapeEndsALongWalkWithWhatItFound) {
     QStringList captions;
     QObject::connect(&f, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
     pressEscapeAfter(900);
-    f.AlleUnterverzeichnissemarkieren1->trigger();
+    control<QAction>(f, "AlleUnterverzeichnissemarkieren1")->trigger();
 
     // The caption counted while the walk ran.
     ASSERT_FALSE(captions.isEmpty());
@@ -95,7 +98,7 @@ TEST_F(BusyWindowTest, EscapeEndsALongWalkWithWhatItFound) {
 
     // The file walk ends the same way.
     pressEscapeAfter(900);
-    f.AlleDateieninallenUnterverzeichnissenmarkieren1->trigger();
+    control<QAction>(f, "AlleDateieninallenUnterverzeichnissenmarkieren1")->trigger();
     EXPECT_LT(f.FoundFileCount, 200);
     EXPECT_EQ(f.selection().count(), f.FoundFileCount);
     EXPECT_EQ(f.windowTitle(),
@@ -107,7 +110,7 @@ TEST_F(BusyWindowTest, AShortWalkIsNotTouchedByAnEarlierEscape) {
     addTree();
     TForm1& f = form();
     QTest::keyClick(&f, Qt::Key_Escape);  // before the walk: means nothing to it
-    f.AlleUnterverzeichnissemarkieren1->trigger();
+    control<QAction>(f, "AlleUnterverzeichnissemarkieren1")->trigger();
     EXPECT_EQ(f.selection().count(), 20000);
     EXPECT_EQ(f.windowTitle(), kTitle + QStringLiteral(" --- 20000 Verzeichnisse markiert ---"));
 }
@@ -118,7 +121,7 @@ TEST_F(BusyWindowTest, ALongBatchKeepsPaintingIgnoresInputAndRunsToItsEnd) {
     }
     fs.delayUs = 500;  // one second in all
     TForm1& f = form();
-    f.Action1->trigger();
+    control<QAction>(f, "Action1")->trigger();
     ASSERT_EQ(f.selection().count(), 2000);
     // While the batch runs: timers still fire, Escape and a click on the quit
     // button are held back.
@@ -127,7 +130,7 @@ TEST_F(BusyWindowTest, ALongBatchKeepsPaintingIgnoresInputAndRunsToItsEnd) {
         timerRan = true;
         QCoreApplication::postEvent(
             &f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
     });
     test::ModalCloser closer;
     f.goClick();

@@ -7,6 +7,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 TEST(ColoursTest, ContrastRatioOfKnownPairs) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
     EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
@@ -58,11 +60,13 @@ TEST(ColoursTest, ExampleLinesReadOnADarkScheme) {
     };
     const auto check = [&f](const char* scheme, bool designed) {
         SCOPED_TRACE(scheme);
-        const QColor background = f.GroupBox5->palette().color(QPalette::Window);
+        const QColor background =
+            control<QGroupBox>(f, "GroupBox5")->palette().color(QPalette::Window);
         const struct {
             QLabel* line;
             QColor hue;
-        } lines[] = {{f.namealt, QColor(Qt::blue)}, {f.nameneu, QColor(Qt::red)}};
+        } lines[] = {{control<QLabel>(f, "namealt"), QColor(Qt::blue)},
+                     {control<QLabel>(f, "nameneu"), QColor(Qt::red)}};
         for (const auto& [line, hue] : lines) {
             const QColor text = line->palette().color(QPalette::WindowText);
             EXPECT_EQ(text.hue(), hue.hue());
@@ -103,10 +107,12 @@ TEST(ColoursTest, ExampleLinesReadWhenStartedOnADarkScheme) {
     {
         test::FormEnv env;
         TForm1& f = env.form();
-        const QColor background = f.GroupBox5->palette().color(QPalette::Window);
+        const QColor background =
+            control<QGroupBox>(f, "GroupBox5")->palette().color(QPalette::Window);
         ASSERT_EQ(background, QColor(0x2d, 0x2d, 0x2d));
         for (const auto& [line, hue] :
-             {std::pair{f.namealt, QColor(Qt::blue)}, std::pair{f.nameneu, QColor(Qt::red)}}) {
+             {std::pair{control<QLabel>(f, "namealt"), QColor(Qt::blue)},
+              std::pair{control<QLabel>(f, "nameneu"), QColor(Qt::red)}}) {
             const QColor text = line->palette().color(QPalette::WindowText);
             EXPECT_EQ(text.hue(), hue.hue());
             EXPECT_GE(contrastRatio(text, background), 4.5);

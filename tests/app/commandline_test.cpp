@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/control.h"
 #include "app/tform1.h"
 #include "platform/posixfilesystem.h"
 #include "support/fixedclock.h"
@@ -13,6 +14,8 @@
 
 namespace nw {
 namespace {
+
+using test::control;
 
 struct ParseCase {
     const char* what;
@@ -127,7 +130,7 @@ TEST_F(FolderTest, TheWindowStartsOnTheGivenFolder) {
     FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
     TForm1 form(Services{&fs, &clock, QLocale::c()});
     QStringList shown;
-    const QAbstractItemModel* model = form.FileListBox1->model();
+    const QAbstractItemModel* model = control<QListView>(form, "FileListBox1")->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         shown << model->index(row, 0).data().toString();
     }
@@ -165,21 +168,24 @@ TEST_F(FolderTest, TheGivenFolderIsTheChosenOne) {
         FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
         TForm1 form(Services{&fs, &clock, QLocale::c()});
         // Without the choice the window starts as when started in the folder.
-        EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+        EXPECT_EQ(control<QGroupBox>(form, "GroupBox2")->title(), QStringLiteral("Dateiauswahl:"));
         form.chooseDirectory(fs.startDirectory());
         const QString path = QString::fromUtf8(c.path);
-        EXPECT_EQ(form.GroupBox2->title(), QStringLiteral("Dateiauswahl (%1\\)").arg(path));
+        EXPECT_EQ(control<QGroupBox>(form, "GroupBox2")->title(),
+                  QStringLiteral("Dateiauswahl (%1\\)").arg(path));
         EXPECT_EQ(form.CurrentDirectory(), path);
         if (c.inTree) {
-            const QModelIndex current = form.TreeView1->currentIndex();
+            const QModelIndex current = control<QTreeView>(form, "TreeView1")->currentIndex();
             EXPECT_EQ(form.NodePath(current), path + QLatin1Char('\\'));
             for (QModelIndex above = current.parent(); above.isValid(); above = above.parent()) {
-                EXPECT_TRUE(form.TreeView1->isExpanded(above));
+                EXPECT_TRUE(control<QTreeView>(form, "TreeView1")->isExpanded(above));
             }
         }
-        form.CheckBox1->setChecked(true);
-        form.CheckBox1Click();
-        EXPECT_EQ(form.zusatz->text(), QString::fromUtf8(c.addition));
+        // The user's click: it checks the box and takes the folder's name.
+        auto* box = control<QCheckBox>(form, "CheckBox1");
+        box->setChecked(false);
+        box->click();
+        EXPECT_EQ(control<QLineEdit>(form, "zusatz")->text(), QString::fromUtf8(c.addition));
     }
 }
 

@@ -17,6 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 
 // A key as X11 delivers it: with the character it carries.
@@ -64,45 +66,51 @@ class ControlsTest : public FormTest {
 // key carries; emoji are no digits.
 TEST_F(ControlsTest, KeyFiltersLetEditingKeysThrough) {
     TForm1& f = form();
-    focusField(f.beispiel);
-    f.beispiel->setCursorPosition(0);
-    realKey(f.beispiel, Qt::Key_Delete, u"\x7f"_s);
-    EXPECT_EQ(f.beispiel->text(), u"001"_s);
-    f.beispiel->end(false);
-    realKey(f.beispiel, Qt::Key_Backspace, u"\b"_s);  // backspace keeps its rule: allowed here
-    EXPECT_EQ(f.beispiel->text(), u"00"_s);
-    QTest::sendKeyEvent(QTest::Press, f.beispiel, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Press, f.beispiel, Qt::Key_unknown, u"\u0663"_s,
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* modifikation = control<QComboBox>(f, "modifikation");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    focusField(beispiel);
+    beispiel->setCursorPosition(0);
+    realKey(beispiel, Qt::Key_Delete, u"\x7f"_s);
+    EXPECT_EQ(beispiel->text(), u"001"_s);
+    beispiel->end(false);
+    realKey(beispiel, Qt::Key_Backspace,
+            u"\b"_s);  // backspace keeps its rule: allowed here
+    EXPECT_EQ(beispiel->text(), u"00"_s);
+    QTest::sendKeyEvent(QTest::Press, beispiel, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, beispiel, Qt::Key_unknown, u"\u0663"_s,
                         Qt::NoModifier);  // an Arabic-Indic three
-    EXPECT_EQ(f.beispiel->text(), u"00"_s);
-    realKey(f.beispiel, Qt::Key_Tab, u"\t"_s);
-    EXPECT_TRUE(f.zusatz->hasFocus());
+    EXPECT_EQ(beispiel->text(), u"00"_s);
+    realKey(beispiel, Qt::Key_Tab, u"\t"_s);
+    EXPECT_TRUE(zusatz->hasFocus());
     // An emoji is no reserved character: the addition takes it.
-    QTest::sendKeyEvent(QTest::Press, f.zusatz, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
-    EXPECT_EQ(f.zusatz->text(), u"\U0001F600"_s);
+    QTest::sendKeyEvent(QTest::Press, zusatz, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    EXPECT_EQ(zusatz->text(), u"\U0001F600"_s);
 
     // The position field under "Ausdruck einfügen": 3, Tab, 7 gives 3 and 7
     // in two fields, not 37 in one.
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setCurrentText(u"Ausdruck einfügen"_s);
-    focusField(f.modausdr2);
-    test::typeText(f.modausdr2, u"3"_s);
-    realKey(f.modausdr2, Qt::Key_Tab, u"\t"_s);
-    EXPECT_FALSE(f.modausdr2->hasFocus());
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    modifikation->setCurrentText(u"Ausdruck einfügen"_s);
+    focusField(modausdr2);
+    test::typeText(modausdr2, u"3"_s);
+    realKey(modausdr2, Qt::Key_Tab, u"\t"_s);
+    EXPECT_FALSE(modausdr2->hasFocus());
     realKey(QApplication::focusWidget(), Qt::Key_7, u"7"_s);
-    EXPECT_EQ(f.modausdr2->text(), u"3"_s);
+    EXPECT_EQ(modausdr2->text(), u"3"_s);
 
     // The length field under "Dateinamen kürzen": backspace stays dropped,
     // Delete deletes.
-    f.modifikation->setCurrentText(u"Dateinamen kürzen"_s);
-    focusField(f.modausdr1);
-    test::typeText(f.modausdr1, u"12x"_s);
-    EXPECT_EQ(f.modausdr1->text(), u"12"_s);
-    realKey(f.modausdr1, Qt::Key_Backspace, u"\b"_s);
-    EXPECT_EQ(f.modausdr1->text(), u"12"_s);
-    f.modausdr1->setCursorPosition(0);
-    realKey(f.modausdr1, Qt::Key_Delete, u"\x7f"_s);
-    EXPECT_EQ(f.modausdr1->text(), u"2"_s);
+    modifikation->setCurrentText(u"Dateinamen kürzen"_s);
+    focusField(modausdr1);
+    test::typeText(modausdr1, u"12x"_s);
+    EXPECT_EQ(modausdr1->text(), u"12"_s);
+    realKey(modausdr1, Qt::Key_Backspace, u"\b"_s);
+    EXPECT_EQ(modausdr1->text(), u"12"_s);
+    modausdr1->setCursorPosition(0);
+    realKey(modausdr1, Qt::Key_Delete, u"\x7f"_s);
+    EXPECT_EQ(modausdr1->text(), u"2"_s);
 }
 
 class SpinnerTest : public ControlsTest {
@@ -116,9 +124,9 @@ class SpinnerTest : public ControlsTest {
     }
     TForm1& f() { return form(); }
     void typeInSpinner(const QString& text) {
-        focusField(f().SpinEdit1);
-        f().SpinEdit1->selectAll();
-        test::typeText(f().SpinEdit1, text);
+        focusField(control<SpinEdit>(f(), "SpinEdit1"));
+        control<SpinEdit>(f(), "SpinEdit1")->selectAll();
+        test::typeText(control<SpinEdit>(f(), "SpinEdit1"), text);
     }
     QString caption(int n) const {
         return n == 1 ? test::kTitle + u" --- 1 Datei markiert ---"_s
@@ -131,15 +139,15 @@ class SpinnerTest : public ControlsTest {
 // the limit, which selects the same.
 TEST_F(SpinnerTest, TypedNumbersAboveTheLimitAreTakenAsTheyStand) {
     typeInSpinner(u"12"_s);
-    EXPECT_EQ(f().SpinEdit1->value(), 12);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 12);
     EXPECT_EQ(f().selection().count(), 1);
     EXPECT_EQ(f().windowTitle(), caption(1));
-    focusField(f().beispiel);
-    EXPECT_EQ(f().SpinEdit1->value(), 10);
+    focusField(control<QLineEdit>(f(), "beispiel"));
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 10);
     EXPECT_EQ(f().windowTitle(), caption(1));
     // The arrows stop at the limit.
-    f().SpinEdit1->stepUp();
-    EXPECT_EQ(f().SpinEdit1->value(), 10);
+    control<SpinEdit>(f(), "SpinEdit1")->stepUp();
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 10);
     typeInSpinner(u"3"_s);
     EXPECT_EQ(f().windowTitle(), caption(4));
 }
@@ -153,16 +161,16 @@ TEST_F(SpinnerTest, TheValueOutlivesAShrinkingList) {
         fs.remove(u"C:\\F\\f%1.txt"_s.arg(i));
     }
     f().ApplicationActivate();
-    EXPECT_EQ(f().SpinEdit1->value(), 3);
-    EXPECT_EQ(f().SpinEdit1->highestLimit(), 2);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 3);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->highestLimit(), 2);
 
     fs.remove(u"C:\\F\\f0.txt"_s);
     fs.remove(u"C:\\F\\f1.txt"_s);
     f().ApplicationActivate();
-    EXPECT_EQ(f().SpinEdit1->value(), 3);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 3);
     typeInSpinner(u"5"_s);
     // The cyclic selection ran: an empty list resets spinner and caption.
-    EXPECT_EQ(f().SpinEdit1->value(), 0);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 0);
     EXPECT_EQ(f().windowTitle(), test::kTitle);
 }
 
@@ -171,26 +179,29 @@ TEST_F(SpinnerTest, TheValueOutlivesAShrinkingList) {
 TEST_F(SpinnerTest, EmptyAndNonNumberText) {
     typeInSpinner(u"3"_s);
     ASSERT_EQ(f().selection().count(), 4);
-    f().SpinEdit1->selectAll();
-    realKey(f().SpinEdit1, Qt::Key_Backspace, u"\b"_s);
-    EXPECT_EQ(f().SpinEdit1->text(), u""_s);
+    control<SpinEdit>(f(), "SpinEdit1")->selectAll();
+    realKey(control<SpinEdit>(f(), "SpinEdit1"), Qt::Key_Backspace, u"\b"_s);
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->text(), u""_s);
     EXPECT_EQ(f().selection().count(), 4);
     EXPECT_EQ(f().windowTitle(), caption(4));
-    focusField(f().beispiel);
-    EXPECT_EQ(f().SpinEdit1->text(), u"3"_s);
+    focusField(control<QLineEdit>(f(), "beispiel"));
+    EXPECT_EQ(control<SpinEdit>(f(), "SpinEdit1")->text(), u"3"_s);
     EXPECT_EQ(f().selection().count(), 4);
 
     typeInSpinner(u"x"_s);
     EXPECT_EQ(f().selection().count(), 0);
     EXPECT_EQ(f().windowTitle(), test::kTitle);
-    EXPECT_TRUE(f().FileListBox1->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(
+        control<QListView>(f(), "FileListBox1")->selectionModel()->selectedRows().isEmpty());
 
     // A selection by hand sets the spinner to 0; typing 0 over it still
     // counts as step 0 and empties the selection.
-    f().FileListBox1->selectionModel()->select(f().FileListBox1->model()->index(2, 0),
-                                               QItemSelectionModel::Select);
+    control<QListView>(f(), "FileListBox1")
+        ->selectionModel()
+        ->select(control<QListView>(f(), "FileListBox1")->model()->index(2, 0),
+                 QItemSelectionModel::Select);
     ASSERT_EQ(f().selection().count(), 1);
-    ASSERT_EQ(f().SpinEdit1->value(), 0);
+    ASSERT_EQ(control<SpinEdit>(f(), "SpinEdit1")->value(), 0);
     typeInSpinner(u"0"_s);
     EXPECT_EQ(f().selection().count(), 0);
 }
@@ -206,7 +217,7 @@ class TreeTest : public ControlsTest {
         ControlsTest::SetUp();
     }
     QModelIndex child(const QModelIndex& parent, const QString& label) {
-        const QAbstractItemModel* model = form().TreeView1->model();
+        const QAbstractItemModel* model = control<QTreeView>(form(), "TreeView1")->model();
         for (int r = 0; r < model->rowCount(parent); ++r) {
             if (model->index(r, 0, parent).data().toString() == label) {
                 return model->index(r, 0, parent);
@@ -215,14 +226,15 @@ class TreeTest : public ControlsTest {
         return {};
     }
     void doubleClick(const QModelIndex& index) {
-        QTreeView* tree = form().TreeView1;
+        QTreeView* tree = control<QTreeView>(form(), "TreeView1");
         tree->scrollTo(index);
         const QPoint at = tree->visualRect(index).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     }
     bool editing() const {
-        const auto* editor = form_->TreeView1->viewport()->findChild<QLineEdit*>();
+        const auto* editor =
+            control<QTreeView>(*form_, "TreeView1")->viewport()->findChild<QLineEdit*>();
         return editor != nullptr && editor->isVisible();
     }
 };
@@ -230,42 +242,44 @@ class TreeTest : public ControlsTest {
 // A double click opens a node and edits nothing; "*" opens one level.
 TEST_F(TreeTest, DoubleClickOpensAndStarOpensOneLevel) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QModelIndex c = child({}, u"C:"_s);
     doubleClick(c);
-    EXPECT_TRUE(f.TreeView1->isExpanded(c));
+    EXPECT_TRUE(TreeView1->isExpanded(c));
     EXPECT_FALSE(editing());
     const QModelIndex folder = child(c, u"F"_s);
     ASSERT_TRUE(folder.isValid());
     doubleClick(folder);
-    EXPECT_TRUE(f.TreeView1->isExpanded(folder));
+    EXPECT_TRUE(TreeView1->isExpanded(folder));
     EXPECT_FALSE(editing());
-    EXPECT_EQ(f.GroupBox2->title(), u"Dateiauswahl (C:\\F\\)"_s);
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), u"Dateiauswahl (C:\\F\\)"_s);
     // No way into a label: neither the edit key nor a request to edit.
-    f.TreeView1->edit(folder);
-    QTest::keyClick(f.TreeView1, Qt::Key_F2);
+    TreeView1->edit(folder);
+    QTest::keyClick(TreeView1, Qt::Key_F2);
     EXPECT_FALSE(editing());
 
-    f.TreeView1->collapse(folder);
-    f.TreeView1->setCurrentIndex(folder);
-    QTest::keyClick(f.TreeView1, Qt::Key_Asterisk);
-    EXPECT_TRUE(f.TreeView1->isExpanded(folder));
+    TreeView1->collapse(folder);
+    TreeView1->setCurrentIndex(folder);
+    QTest::keyClick(TreeView1, Qt::Key_Asterisk);
+    EXPECT_TRUE(TreeView1->isExpanded(folder));
     const QModelIndex a = child(folder, u"a"_s);
     ASSERT_TRUE(a.isValid());
-    EXPECT_FALSE(f.TreeView1->isExpanded(a));
+    EXPECT_FALSE(TreeView1->isExpanded(a));
 }
 
 // Folders whose names differ in case alone are two folders: the file list
 // follows the one chosen.
 TEST_F(TreeTest, FoldersDifferingInCaseAloneAreTwo) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QModelIndex c = child({}, u"C:"_s);
-    f.TreeView1->expand(c);
-    f.TreeView1->setCurrentIndex(child(c, u"A"_s));
+    TreeView1->expand(c);
+    TreeView1->setCurrentIndex(child(c, u"A"_s));
     EXPECT_EQ(f.fileList().entries(), QStringList{u"gross.txt"_s});
-    f.TreeView1->setCurrentIndex(child(c, u"a"_s));
-    EXPECT_EQ(f.GroupBox2->title(), u"Dateiauswahl (C:\\a\\)"_s);
+    TreeView1->setCurrentIndex(child(c, u"a"_s));
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), u"Dateiauswahl (C:\\a\\)"_s);
     EXPECT_EQ(f.fileList().entries(), QStringList{u"klein.txt"_s});
-    QTest::keyClick(f.FileListBox1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(control<QListView>(f, "FileListBox1"), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selection().paths(), QStringList{u"C:\\a\\klein.txt"_s});
 }
 
@@ -273,14 +287,15 @@ TEST_F(TreeTest, FoldersDifferingInCaseAloneAreTwo) {
 // tree, and choosing it still reaches the folder.
 TEST_F(TreeTest, StrayBytesInFolderNames) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     const QString name = u"M"_s + QChar(0xDCE4) + u"rz"_s;
     fs.addDirectory(u"C:\\"_s + name);
     fs.addFile(u"C:\\"_s + name + u"\\bild.jpg"_s);
     const QModelIndex c = child({}, u"C:"_s);
-    f.TreeView1->expand(c);
+    TreeView1->expand(c);
     const QModelIndex folder = child(c, u"März"_s);
     ASSERT_TRUE(folder.isValid());
-    f.TreeView1->setCurrentIndex(folder);
+    TreeView1->setCurrentIndex(folder);
     EXPECT_EQ(f.CurrentDirectory(), u"C:\\"_s + name);
     EXPECT_EQ(f.fileList().entries(), QStringList{u"bild.jpg"_s});
 }
@@ -294,35 +309,37 @@ TEST_F(ControlsTest, FileListRowsAreWhatTheyStandFor) {
         fs.addFile(u"C:\\F\\"_s + name);
     }
     TForm1& f = form();
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     f.fileList().reload();
     ASSERT_EQ(f.fileList().entries(), (QStringList{u"[alt]"_s, u"alt"_s, u"Übersicht.txt"_s}));
-    QTest::keyClick(f.FileListBox1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(FileListBox1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selection().paths(),
               (QStringList{u"C:\\F\\[alt]"_s, u"C:\\F\\alt"_s, u"C:\\F\\"_s + latin1}));
-    const QAbstractItemModel* model = f.FileListBox1->model();
+    const QAbstractItemModel* model = FileListBox1->model();
     const QImage filePicture = pictures::plainFile().toImage();
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
                   filePicture)
             << row;
     }
-    EXPECT_EQ(f.FileListBox1->visualRect(model->index(1, 0)).top() -
-                  f.FileListBox1->visualRect(model->index(0, 0)).top(),
+    EXPECT_EQ(FileListBox1->visualRect(model->index(1, 0)).top() -
+                  FileListBox1->visualRect(model->index(0, 0)).top(),
               16);
-    EXPECT_EQ(f.FileListBox1->visualRect(model->index(0, 0)).height(), 16);
+    EXPECT_EQ(FileListBox1->visualRect(model->index(0, 0)).height(), 16);
 }
 
 // Panel 0 keeps 300 pixels; panel 1 reaches the right edge, so the longest
 // counts read in full at the designed size.
 TEST_F(ControlsTest, StatusBarCountsReadInFull) {
     TForm1& f = form();
-    const QList<QLabel*> panels = f.sbar->findChildren<QLabel*>();
+    auto* sbar = control<StatusBar>(f, "sbar");
+    const QList<QLabel*> panels = sbar->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->width(), 300);
-    EXPECT_EQ(panels[1]->geometry().right(), f.sbar->width() - 1);
+    EXPECT_EQ(panels[1]->geometry().right(), sbar->width() - 1);
     for (const QString& text :
          {u" --- 30000 Dateien markiert ---"_s, u"Ausdruck 12345 mal auf 255Zeichen gekürzt."_s}) {
-        f.sbar->setPanelText(1, text);
+        sbar->setPanelText(1, text);
         EXPECT_LE(panels[1]->sizeHint().width(), panels[1]->width()) << text.toStdString();
     }
 }
@@ -330,15 +347,19 @@ TEST_F(ControlsTest, StatusBarCountsReadInFull) {
 // The covers look like the page under them.
 TEST_F(ControlsTest, CoversTakeThePageBackground) {
     TForm1& f = form();
-    f.Register2->setCurrentWidget(f.daenderung);
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* daenderung = control<QWidget>(f, "daenderung");
+    auto* Panel3 = control<QFrame>(f, "Panel3");
+    auto* Panel4 = control<QFrame>(f, "Panel4");
+    Register2->setCurrentWidget(daenderung);
     QCoreApplication::processEvents();
-    const QImage page = f.Register2->grab().toImage();
-    const QPoint inCover = f.Panel3->mapTo(f.Register2, f.Panel3->rect().center());
-    const QPoint beside = f.daenderung->mapTo(f.Register2, QPoint(246, 172));
+    const QImage page = Register2->grab().toImage();
+    const QPoint inCover = Panel3->mapTo(Register2, Panel3->rect().center());
+    const QPoint beside = daenderung->mapTo(Register2, QPoint(246, 172));
     EXPECT_EQ(QColor(page.pixel(inCover)), QColor(page.pixel(beside)));
-    f.RadioButton2->click();
-    const QImage other = f.Register2->grab().toImage();
-    const QPoint inOther = f.Panel4->mapTo(f.Register2, f.Panel4->rect().center());
+    control<QRadioButton>(f, "RadioButton2")->click();
+    const QImage other = Register2->grab().toImage();
+    const QPoint inOther = Panel4->mapTo(Register2, Panel4->rect().center());
     EXPECT_EQ(QColor(other.pixel(inOther)), QColor(page.pixel(beside)));
 }
 
@@ -346,17 +367,18 @@ TEST_F(ControlsTest, CoversTakeThePageBackground) {
 // convert keeps the program's title.
 TEST_F(ControlsTest, RenamingErrorBoxCaption) {
     TForm1& f = form();
+    auto* SpeedButton2 = control<QToolButton>(f, "SpeedButton2");
     test::ModalCloser closer;
     select({u"a.txt"_s, u"b.txt"_s});
     fs.addFile(u"C:\\F\\x0001.txt"_s);
-    f.zusatz->setText(u"x"_s);
-    f.SpeedButton2->click();
+    control<QLineEdit>(f, "zusatz")->setText(u"x"_s);
+    SpeedButton2->click();
     ASSERT_EQ(closer.captions, QStringList{u"Fehler"_s});
     EXPECT_EQ(closer.icons.value(0), QMessageBox::Critical);
 
     select({u"a.txt"_s});
-    f.beispiel->setText(u"x"_s);
-    f.SpeedButton2->click();
+    control<QLineEdit>(f, "beispiel")->setText(u"x"_s);
+    SpeedButton2->click();
     ASSERT_EQ(closer.captions.size(), 2);
     EXPECT_EQ(closer.captions[1], QCoreApplication::applicationName());
 }
@@ -369,8 +391,8 @@ TEST(DatePickers, TypedDatesWithAndWithoutSeparators) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Register2->setCurrentWidget(form.daenderung);
-    QDateEdit* picker = form.DateTimePicker2;
+    control<QTabWidget>(form, "Register2")->setCurrentWidget(control<QWidget>(form, "daenderung"));
+    QDateEdit* picker = control<QDateEdit>(form, "DateTimePicker2");
     EXPECT_EQ(picker->displayFormat(), u"dd.MM.yyyy"_s);
     for (const QString& typed : {u"17.05.1995"_s, u"17051995"_s, u"1.5.1995"_s}) {
         SCOPED_TRACE(typed.toStdString());
@@ -380,11 +402,12 @@ TEST(DatePickers, TypedDatesWithAndWithoutSeparators) {
         picker->setCurrentSection(QDateTimeEdit::DaySection);
         picker->setSelectedSection(QDateTimeEdit::DaySection);
         test::typeText(picker, typed);
-        form.beispiel->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.beispiel->hasFocus(); }));
+        control<QLineEdit>(form, "beispiel")->setFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return control<QLineEdit>(form, "beispiel")->hasFocus(); }));
         EXPECT_EQ(picker->date(), typed == u"1.5.1995" ? QDate(1995, 5, 1) : QDate(1995, 5, 17));
     }
-    EXPECT_EQ(form.DateTimePicker1->text(), u"10.03.2026"_s);
+    EXPECT_EQ(control<QDateEdit>(form, "DateTimePicker1")->text(), u"10.03.2026"_s);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/control.h"
 #include "app/tform1.h"
 #include "common/fsnames.h"
 #include "common/printers.h"

@@ -1,5 +1,6 @@
 // The window on a screen with twice the pixels: pictures are drawn at device
 // resolution, not enlarged from their small bitmaps.
+#include "app/control.h"
 #include "app/pictures.h"
 #include "app/tform1.h"
 #include "support/fixedclock.h"
@@ -10,6 +11,8 @@
 
 namespace nw {
 namespace {
+
+using test::control;
 
 // True when image is nothing but small, scaled up by factor 2 one way or another.
 bool isEnlarged(const QImage& small, const QImage& image) {
@@ -70,14 +73,14 @@ TEST(HighDpiTest, TheFileListShowsSharpPictures) {
     fs.setStartDirectory(QStringLiteral("C:\\F"));
     FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
     TForm1 form(Services{&fs, &clock, QLocale::c()});
-    const QAbstractItemModel* model = form.FileListBox1->model();
+    const QAbstractItemModel* model = control<QListView>(form, "FileListBox1")->model();
     ASSERT_EQ(model->rowCount(), 1);
     const QPixmap picture = model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
     EXPECT_EQ(picture.size(), QSize(32, 32));
     EXPECT_EQ(picture.devicePixelRatio(), 2.0);
     // The window's own pictures at twice the pixels, laid out at the designed size.
     form.show();
-    const QPixmap shot = form.SpeedButton2->grab();
+    const QPixmap shot = control<QToolButton>(form, "SpeedButton2")->grab();
     EXPECT_EQ(shot.devicePixelRatio(), 2.0);
     EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(126, 60));
 }

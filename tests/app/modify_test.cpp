@@ -6,6 +6,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 using test::ModalCloser;
 
@@ -13,21 +15,25 @@ class ModifyTest : public FormTest {
   protected:
     void SetUp() override {
         showActive();
-        form().Register2->setCurrentWidget(form().modifikationen);
+        control<QTabWidget>(form(), "Register2")
+            ->setCurrentWidget(control<QWidget>(form(), "modifikationen"));
     }
-    void choose(const QString& modification) { form().modifikation->setEditText(modification); }
+    void choose(const QString& modification) {
+        control<QComboBox>(form(), "modifikation")->setEditText(modification);
+    }
 };
 
 TEST_F(ModifyTest, ReplaceRunsThroughTheWindowAndResets) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     select({"Urlaub 2003 urlaub.jpg", "URLAUB.jpg", "Bild.jpg"});
     choose(QStringLiteral("Ausdruck ersetzen"));
-    f.modausdr1->setText(QStringLiteral("Urlaub"));
-    f.modausdr2->setText(QStringLiteral("Ferien"));
+    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("Urlaub"));
+    control<QLineEdit>(f, "modausdr2")->setText(QStringLiteral("Ferien"));
     f.goClick();
     EXPECT_EQ(namesInF(), (QStringList{"Bild.jpg", "Ferien 2003 Ferien.jpg", "URLAUB.jpg"}));
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("Ausdruck 1 mal ersetzt."));
-    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("Ausdruck 1 mal ersetzt."));
+    EXPECT_EQ(sbar->panelText(0), QString());
     EXPECT_TRUE(f.selection().isEmpty());
 }
 
@@ -43,15 +49,18 @@ TEST_F(ModifyTest, RandomBoundsOutsideTheRangeAreRefused) {
         {"11", "10", true},
     };
     TForm1& f = form();
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
     select({"a.txt", "b.txt"});
     choose(QStringLiteral("zufällige Dateinamen vergeben"));
     for (const Case& c : cases) {
-        f.modausdr1->setText(QString::fromUtf8(c.minimum));
-        f.modausdr2->setText(QString::fromUtf8(c.maximum));
-        f.SpeedButton1->setFocus();
+        modausdr1->setText(QString::fromUtf8(c.minimum));
+        modausdr2->setText(QString::fromUtf8(c.maximum));
+        control<QToolButton>(f, "SpeedButton1")->setFocus();
         f.goClick();
-        EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("Bitte Parameter angeben !!!"));
-        EXPECT_EQ(QApplication::focusWidget(), c.focusFirst ? f.modausdr1 : f.modausdr2)
+        EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
+                  QStringLiteral("Bitte Parameter angeben !!!"));
+        EXPECT_EQ(QApplication::focusWidget(), c.focusFirst ? modausdr1 : modausdr2)
             << c.minimum << " " << c.maximum;
     }
     EXPECT_EQ(f.selection().count(), 2);
@@ -62,7 +71,7 @@ TEST_F(ModifyTest, PastedNonNumberShowsConversionErrorAndKeepsSelection) {
     TForm1& f = form();
     select({"Urlaubsfoto.JPG"});
     choose(QStringLiteral("Dateinamen kürzen"));
-    f.modausdr1->insert(QStringLiteral("6x"));  // pasted: not filtered
+    control<QLineEdit>(f, "modausdr1")->insert(QStringLiteral("6x"));  // pasted: not filtered
     f.setWindowTitle(QStringLiteral("vorher"));
     ModalCloser closer;
     f.goClick();
@@ -77,7 +86,8 @@ TEST_F(ModifyTest, RandomNamesSeedFromTheClockAndReport) {
     select({"Foto.JPG", "b"});
     choose(QStringLiteral("zufällige Dateinamen vergeben"));
     f.goClick();
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("2 neue, zufällige Namen vergeben."));
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
+              QStringLiteral("2 neue, zufällige Namen vergeben."));
     const QStringList names = namesInF();
     ASSERT_EQ(names.size(), 2);
     int withExtension = 0;
@@ -95,8 +105,9 @@ TEST_F(ModifyTest, RandomNamesSeedFromTheClockAndReport) {
     other.fs.addFile(QStringLiteral("C:\\F\\b"));
     TForm1& g = other.form();
     g.selection().assign({"C:\\F\\Foto.JPG", "C:\\F\\b"});
-    g.Register2->setCurrentWidget(g.modifikationen);
-    g.modifikation->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
+    control<QTabWidget>(g, "Register2")->setCurrentWidget(control<QWidget>(g, "modifikationen"));
+    control<QComboBox>(g, "modifikation")
+        ->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
     g.goClick();
     EXPECT_EQ(other.namesInF(), names);
 }

@@ -14,6 +14,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 class NestedWindowTest : public ::testing::Test {
   protected:
     NestedWindowTest() : store(state.path()) {
@@ -55,10 +57,10 @@ TEST_F(NestedWindowTest, SwappedParentFoldersKeepTheirSubfoldersAndUndoRestoresA
     f.show();
     test::ModalCloser closer;
 
-    f.AlleUnterverzeichnissemarkieren1->trigger();
+    control<QAction>(f, "AlleUnterverzeichnissemarkieren1")->trigger();
     const QStringList selected = f.selection().paths();
     ASSERT_EQ(selected.size(), 4);
-    f.beispiel->setText(QStringLiteral("9"));
+    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("9"));
     f.goClick();
     EXPECT_TRUE(closer.texts.isEmpty()) << closer.texts.join(u'|').toStdString();
 
@@ -74,7 +76,7 @@ TEST_F(NestedWindowTest, SwappedParentFoldersKeepTheirSubfoldersAndUndoRestoresA
                                     QStringLiteral("\\who"));
     }
 
-    f.LetzteAktionrueckgaengigmachen1->trigger();
+    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(closer.texts.isEmpty()) << closer.texts.join(u'|').toStdString();
 }

@@ -12,6 +12,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 
 class PreviewTest : public FormTest {
@@ -19,27 +21,37 @@ class PreviewTest : public FormTest {
     void SetUp() override { showActive(); }
     QStringList column() {
         QStringList texts;
-        const QAbstractItemModel* m = form().ListBox1->model();
+        const QAbstractItemModel* m = control<QTreeView>(form(), "ListBox1")->model();
         for (int row = 0; row < m->rowCount(); ++row) {
             texts << m->index(row, 1).data().toString();
         }
         return texts;
     }
-    QVariant cell(int row, int role) { return form().ListBox1->model()->index(row, 1).data(role); }
-    QString header() { return form().ListBox1->model()->headerData(1, Qt::Horizontal).toString(); }
+    QVariant cell(int row, int role) {
+        return control<QTreeView>(form(), "ListBox1")->model()->index(row, 1).data(role);
+    }
+    QString header() {
+        return control<QTreeView>(form(), "ListBox1")
+            ->model()
+            ->headerData(1, Qt::Horizontal)
+            .toString();
+    }
 };
 
 TEST_F(PreviewTest, TypingTheAdditionUpdatesTheColumnShortlyAfter) {
     TForm1& f = form();
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
     select({"b.JPG", "a.txt"});
-    f.zusatz->setFocus();
-    test::typeText(f.zusatz, QStringLiteral("Urlaub "));
+    zusatz->setFocus();
+    test::typeText(zusatz, QStringLiteral("Urlaub "));
     // Not on every keystroke: the column waits for the typing to pause.
     EXPECT_NE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));
     QTRY_COMPARE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));
     // The first column keeps the selection list's own texts.
-    EXPECT_EQ(f.ListBox1->model()->index(0, 0).data().toString(), QStringLiteral("C:\\F\\a.txt"));
-    EXPECT_EQ(f.GroupBox3->title(), QStringLiteral("Die folgenden Dateien sind ausgewählt:"));
+    EXPECT_EQ(control<QTreeView>(f, "ListBox1")->model()->index(0, 0).data().toString(),
+              QStringLiteral("C:\\F\\a.txt"));
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox3")->title(),
+              QStringLiteral("Die folgenden Dateien sind ausgewählt:"));
     EXPECT_EQ(header(), QStringLiteral("Neuer Name"));
 }
 
@@ -47,8 +59,8 @@ TEST_F(PreviewTest, ProblemsInRedWithTheirReasonUnchangedInGrey) {
     TForm1& f = form();
     fs.addFile(QStringLiteral("C:\\F\\taken.txt"));
     select({"Taken.txt", "same.txt", "Other.txt"});
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setEditText(QStringLiteral("Alles klein schreiben"));
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Alles klein schreiben"));
     f.updatePreview();
     // Rows in list order: Other, same, Taken.
     EXPECT_EQ(column(), (QStringList{"other.txt", "same.txt", "taken.txt"}));
@@ -73,7 +85,7 @@ TEST_F(PreviewTest, ProblemsInRedWithTheirReasonUnchangedInGrey) {
 TEST_F(PreviewTest, TheRunDoesWhatThePreviewShowed) {
     TForm1& f = form();
     select({"eins.txt", "zwei.txt", "drei.txt"});
-    f.zusatz->setText(QStringLiteral("Neu "));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
     f.updatePreview();
     const QStringList shown = column();
     test::ModalCloser closer;
@@ -105,15 +117,15 @@ TEST(PreviewDatesTest, DatesNameTheirOwnZoneAndCarryTheWholeYear) {
     const auto column = [&f] {
         QStringList texts;
         for (int row = 0; row < 3; ++row) {
-            texts << f.ListBox1->model()->index(row, 1).data().toString();
+            texts << control<QTreeView>(f, "ListBox1")->model()->index(row, 1).data().toString();
         }
         return texts;
     };
     const auto header = [&f] {
-        return f.ListBox1->model()->headerData(1, Qt::Horizontal).toString();
+        return control<QTreeView>(f, "ListBox1")->model()->headerData(1, Qt::Horizontal).toString();
     };
-    f.Register2->setCurrentWidget(f.daenderung);
-    f.RadioButton2->setChecked(true);
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "daenderung"));
+    control<QRadioButton>(f, "RadioButton2")->setChecked(true);
 
     const struct {
         QDate date;
@@ -123,7 +135,7 @@ TEST(PreviewDatesTest, DatesNameTheirOwnZoneAndCarryTheWholeYear) {
         {QDate(2020, 1, 15), "15.01.2020, 00:00:00 CET"},
     };
     for (const auto& c : fixed) {
-        f.DateTimePicker1->setDate(c.date);
+        control<QDateEdit>(f, "DateTimePicker1")->setDate(c.date);
         f.updatePreview();
         EXPECT_EQ(column(),
                   (QStringList{QString::fromUtf8(c.shown), "Schreibgeschützt, Datum bleibt",
@@ -132,15 +144,15 @@ TEST(PreviewDatesTest, DatesNameTheirOwnZoneAndCarryTheWholeYear) {
     }
 
     // Random dates: the same classes, and the range for the entries that get one.
-    f.RadioButton3->setChecked(true);
-    f.DateTimePicker2->setDate(QDate(2024, 12, 16));
-    f.DateTimePicker3->setDate(QDate(2026, 12, 16));
+    control<QRadioButton>(f, "RadioButton3")->setChecked(true);
+    control<QDateEdit>(f, "DateTimePicker2")->setDate(QDate(2024, 12, 16));
+    control<QDateEdit>(f, "DateTimePicker3")->setDate(QDate(2026, 12, 16));
     f.updatePreview();
     EXPECT_EQ(column(),
               (QStringList{"zufällig (16.12.2024 bis 16.12.2026)", "Schreibgeschützt, Datum bleibt",
                            "Verzeichnis, Datum bleibt"}));
     EXPECT_EQ(header(), QStringLiteral("Neues Datum (2 Konflikte)"));
-    const QAbstractItemModel* m = f.ListBox1->model();
+    const QAbstractItemModel* m = control<QTreeView>(f, "ListBox1")->model();
     EXPECT_EQ(m->index(2, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
     EXPECT_FALSE(m->index(0, 1).data(Qt::ForegroundRole).isValid());
 }
@@ -155,12 +167,13 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
         names << QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
     }
     const QStringList paths = select(names);
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    control<QComboBox>(f, "modifikation")
+        ->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
     // Lengths 0 to 3: about one name in four comes out empty, and short
     // names meet.
-    f.modausdr1->setText(QStringLiteral("0"));
-    f.modausdr2->setText(QStringLiteral("3"));
+    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("0"));
+    control<QLineEdit>(f, "modausdr2")->setText(QStringLiteral("3"));
     f.updatePreview();
     const BatchPlan* plan = f.preview().plan();
     ASSERT_NE(plan, nullptr);
@@ -194,7 +207,7 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
         const bool renamed = fs.exists(step.newPath) && !fs.exists(step.oldPath);
         EXPECT_EQ(renamed, step.cls == StepClass::Ok) << step.oldPath.toStdString();
     }
-    EXPECT_EQ(f.sbar->panelText(1),
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
               QStringLiteral("%1 neue, zufällige Namen vergeben.").arg(30 - red));
 }
 
@@ -202,8 +215,8 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
 TEST_F(PreviewTest, RandomDatesRunAsPlanned) {
     TForm1& f = form();
     const QStringList paths = select({"a.txt", "b.txt", "c.txt"});
-    f.Register2->setCurrentWidget(f.daenderung);
-    f.RadioButton3->setChecked(true);
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "daenderung"));
+    control<QRadioButton>(f, "RadioButton3")->setChecked(true);
     f.updatePreview();
     const BatchPlan* plan = f.preview().plan();
     ASSERT_NE(plan, nullptr);
@@ -222,10 +235,11 @@ TEST_F(PreviewTest, RandomDatesRunAsPlanned) {
 TEST_F(PreviewTest, CertainRandomOutcomesAreShown) {
     TForm1& f = form();
     select({"Foto.jpg", "ohne"});
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
-    f.modausdr1->setText(QStringLiteral("0"));
-    f.modausdr2->setText(QStringLiteral("0"));
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    control<QComboBox>(f, "modifikation")
+        ->setEditText(QStringLiteral("zufällige Dateinamen vergeben"));
+    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("0"));
+    control<QLineEdit>(f, "modausdr2")->setText(QStringLiteral("0"));
     f.updatePreview();
     EXPECT_EQ(column(), (QStringList{".jpg", emptyNameMark()}));
     EXPECT_EQ(cell(0, Qt::ToolTipRole).toString(), QStringLiteral("Wird versteckt"));
@@ -239,12 +253,13 @@ TEST_F(PreviewTest, EmptyNamesAreMarkedAndReasonsAreDescriptions) {
     TForm1& f = form();
     fs.addFile(QStringLiteral("C:\\F\\b.txt"));
     select({"abc", "abc.txt", "abcb.txt"});
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setEditText(QStringLiteral("Ausdruck löschen"));
-    f.modausdr1->setText(QStringLiteral("abc"));
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Ausdruck löschen"));
+    control<QLineEdit>(f, "modausdr1")->setText(QStringLiteral("abc"));
     f.updatePreview();
     EXPECT_EQ(column(), (QStringList{emptyNameMark(), ".txt", "b.txt"}));
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.ListBox1);
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(control<QTreeView>(f, "ListBox1"));
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->tableInterface(), nullptr);
     const QString expected[] = {"Ungültiger Name", "Wird versteckt", "Ziel existiert bereits"};
@@ -262,7 +277,7 @@ TEST_F(PreviewTest, EmptyNamesAreMarkedAndReasonsAreDescriptions) {
 TEST_F(PreviewTest, ActivationPlansAnew) {
     TForm1& f = form();
     select({"a.txt"});
-    f.zusatz->setText(QStringLiteral("Neu "));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
     f.updatePreview();
     EXPECT_EQ(column(), QStringList{"Neu 0001.txt"});
     EXPECT_FALSE(cell(0, Qt::ToolTipRole).isValid());
@@ -293,8 +308,8 @@ TEST(PreviewThreadTest, PlanComputedOffTheWindowThread) {
     TForm1 f(Services{&fs, &clock, QLocale::c(), true});
     f.show();
     f.selection().assign({QStringLiteral("D:\\a.jpg"), QStringLiteral("D:\\b.jpg")});
-    f.zusatz->setText(QStringLiteral("Neu "));
-    const QAbstractItemModel* m = f.ListBox1->model();
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
+    const QAbstractItemModel* m = control<QTreeView>(f, "ListBox1")->model();
     QTRY_COMPARE(m->index(1, 1).data().toString(), QStringLiteral("Neu 0002.jpg"));
     EXPECT_EQ(m->index(1, 1).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Ziel existiert bereits"));
@@ -321,10 +336,13 @@ class PreviewDiskTest : public ::testing::Test {
         return QFile::exists(host_ + QLatin1Char('/') + name);
     }
     QString text(int row, int role = Qt::DisplayRole) const {
-        return form_->ListBox1->model()->index(row, 1).data(role).toString();
+        return control<QTreeView>(*form_, "ListBox1")->model()->index(row, 1).data(role).toString();
     }
     QString header() const {
-        return form_->ListBox1->model()->headerData(1, Qt::Horizontal).toString();
+        return control<QTreeView>(*form_, "ListBox1")
+            ->model()
+            ->headerData(1, Qt::Horizontal)
+            .toString();
     }
 
     QTemporaryDir tmp_;
@@ -340,7 +358,7 @@ TEST_F(PreviewDiskTest, AChangeInTheFolderPlansAnew) {
     TForm1& f = *form_;
     create(QStringLiteral("a.jpg"));
     f.selection().assign({QStringLiteral("D:\\a.jpg")});
-    f.zusatz->setText(QStringLiteral("Neu "));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
     QTRY_COMPARE(header(), QStringLiteral("Neuer Name"));
     EXPECT_EQ(text(0), QStringLiteral("Neu 0001.jpg"));
     EXPECT_EQ(text(0, Qt::ToolTipRole), QString());
@@ -373,7 +391,7 @@ TEST_F(PreviewDiskTest, ApplyWaitsForThePlanOnItsWay) {
     QTRY_COMPARE(text(1), QStringLiteral("0002.jpg"));
     EXPECT_EQ(header(), QStringLiteral("Neuer Name"));
 
-    f.zusatz->setText(QStringLiteral("Neu "));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
     EXPECT_EQ(header(), QStringLiteral("Neuer Name (wird berechnet \u2026)"));
     EXPECT_EQ(text(1), QStringLiteral("0002.jpg"));  // the older plan, marked as such
     test::ModalCloser closer;

@@ -7,6 +7,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 
 class SelectionWindowTest : public FormTest {
@@ -25,7 +27,7 @@ class SelectionWindowTest : public FormTest {
         showActive();
     }
     QModelIndex node(const QStringList& labels) {
-        QTreeView* tree = form().TreeView1;
+        QTreeView* tree = control<QTreeView>(form(), "TreeView1");
         QModelIndex parent;
         for (const QString& label : labels) {
             const QAbstractItemModel* model = tree->model();
@@ -47,111 +49,126 @@ class SelectionWindowTest : public FormTest {
 
 TEST_F(SelectionWindowTest, DriveTreeAndChoosingANode) {
     TForm1& f = form();
-    const QAbstractItemModel* model = f.TreeView1->model();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
+    const QAbstractItemModel* model = TreeView1->model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("C:"));
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("D:"));
     // Each unread node has one placeholder child.
     EXPECT_EQ(model->rowCount(model->index(1, 0)), 1);
 
-    f.CheckBox1->setChecked(true);
+    control<QCheckBox>(f, "CheckBox1")->setChecked(true);
     select({"f1.txt"});
-    f.sbar->setPanelText(0, QStringLiteral("alt"));
-    f.sbar->setPanelText(1, QStringLiteral("alt"));
-    f.SpinEdit1->setValue(2);
+    sbar->setPanelText(0, QStringLiteral("alt"));
+    sbar->setPanelText(1, QStringLiteral("alt"));
+    SpinEdit1->setValue(2);
     const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
     ASSERT_TRUE(fotos.isValid());
     // Hidden directories never appear.
     EXPECT_EQ(model->rowCount(fotos.parent()), 1);
-    f.TreeView1->setCurrentIndex(fotos);
-    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl (D:\\Daten\\Fotos\\)"));
+    TreeView1->setCurrentIndex(fotos);
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(),
+              QStringLiteral("Dateiauswahl (D:\\Daten\\Fotos\\)"));
     EXPECT_EQ(f.CurrentDirectory(), QStringLiteral("D:\\Daten\\Fotos"));
     EXPECT_EQ(f.fileList().entries(), (QStringList{"a.jpg", "b.jpg", "c.txt"}));
     EXPECT_TRUE(f.selection().isEmpty());
-    EXPECT_EQ(f.sbar->panelText(0), QString());
-    EXPECT_EQ(f.sbar->panelText(1), QString());
-    EXPECT_EQ(f.SpinEdit1->value(), 0);
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
+    EXPECT_EQ(SpinEdit1->value(), 0);
     EXPECT_EQ(f.windowTitle(), test::kTitle);
-    EXPECT_EQ(f.zusatz->text(), QStringLiteral("Fotos "));
+    EXPECT_EQ(control<QLineEdit>(f, "zusatz")->text(), QStringLiteral("Fotos "));
 }
 
 TEST_F(SelectionWindowTest, FailedDirectoryChangeKeepsCaptionAndListTogether) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     const QModelIndex fotos = node({"D:", "Daten", "Fotos"});
     ASSERT_TRUE(fotos.isValid());
     fs.setUnreadable(QStringLiteral("D:\\Daten\\Fotos"));
     select({"f1.txt"});
-    f.sbar->setPanelText(1, QStringLiteral("zahl"));
+    sbar->setPanelText(1, QStringLiteral("zahl"));
     test::ModalCloser closer;
-    f.TreeView1->setCurrentIndex(fotos);
+    control<QTreeView>(f, "TreeView1")->setCurrentIndex(fotos);
     EXPECT_EQ(closer.texts.size(), 1);
     // The list still shows the start directory, and so does the caption.
     EXPECT_EQ(f.fileList().directory(), QStringLiteral("C:\\F"));
-    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl (C:\\F\\)"));
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(),
+              QStringLiteral("Dateiauswahl (C:\\F\\)"));
     EXPECT_EQ(f.selection().count(), 1);
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("zahl"));
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("zahl"));
 }
 
 TEST_F(SelectionWindowTest, CtrlAFromATextFieldSelectsEverything) {
     TForm1& f = form();
-    f.zusatz->setText(QStringLiteral("abc"));
-    f.zusatz->setFocus();
-    QTest::keyClick(f.zusatz, Qt::Key_A, Qt::ControlModifier);
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    zusatz->setText(QStringLiteral("abc"));
+    zusatz->setFocus();
+    QTest::keyClick(zusatz, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selection().count(), 10);
     EXPECT_EQ(f.selection().at(0), QStringLiteral("C:\\F\\f0.txt"));
-    EXPECT_EQ(f.FileListBox1->selectionModel()->selectedRows().size(), 10);
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral(" --- 10 Dateien markiert ---"));
+    EXPECT_EQ(control<QListView>(f, "FileListBox1")->selectionModel()->selectedRows().size(), 10);
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
+              QStringLiteral(" --- 10 Dateien markiert ---"));
     // The keystroke did nothing else in the field.
-    EXPECT_EQ(f.zusatz->text(), QStringLiteral("abc"));
-    EXPECT_FALSE(f.zusatz->hasSelectedText());
+    EXPECT_EQ(zusatz->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(zusatz->hasSelectedText());
 }
 
 TEST_F(SelectionWindowTest, SelectAllButtonAndClickAfterCyclicSelection) {
     TForm1& f = form();
-    QTest::mouseClick(f.allemarkieren, Qt::LeftButton);
-    EXPECT_EQ(f.SpinEdit1->value(), 1);
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
+    QTest::mouseClick(control<QToolButton>(f, "allemarkieren"), Qt::LeftButton);
+    EXPECT_EQ(SpinEdit1->value(), 1);
     EXPECT_EQ(f.selection().count(), 10);
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 10 Dateien markiert ---"));
 
-    f.SpinEdit1->setValue(3);
+    SpinEdit1->setValue(3);
     EXPECT_EQ(f.selection().paths(),
               (QStringList{"C:\\F\\f0.txt", "C:\\F\\f3.txt", "C:\\F\\f6.txt", "C:\\F\\f9.txt"}));
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 4 Dateien markiert ---"));
 
     // A click on one entry ends the cyclic selection.
-    const QRect row = f.FileListBox1->visualRect(f.FileListBox1->model()->index(1, 0));
-    QTest::mouseClick(f.FileListBox1->viewport(), Qt::LeftButton, {}, row.center());
-    EXPECT_EQ(f.SpinEdit1->value(), 0);
+    const QRect row = FileListBox1->visualRect(FileListBox1->model()->index(1, 0));
+    QTest::mouseClick(FileListBox1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(SpinEdit1->value(), 0);
     EXPECT_EQ(f.windowTitle(), test::kTitle);
     EXPECT_EQ(f.selection().paths(), QStringList{"C:\\F\\f1.txt"});
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("--- 1 Datei markiert ---"));
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
+              QStringLiteral("--- 1 Datei markiert ---"));
 }
 
 TEST_F(SelectionWindowTest, ViewOptionsChooseTypeSets) {
     TForm1& f = form();
+    auto* verstecktedateienanzeigen = control<QAction>(f, "verstecktedateienanzeigen");
+    auto* verzeichnisseanzeigen = control<QAction>(f, "verzeichnisseanzeigen");
     EXPECT_EQ(f.fileList().fileTypes(), 108u);
-    f.verstecktedateienanzeigen->trigger();
+    verstecktedateienanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 110u);
-    f.verzeichnisseanzeigen->trigger();
+    verzeichnisseanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 126u);
-    f.verstecktedateienanzeigen->trigger();
+    verstecktedateienanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 124u);
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("[..]")));
-    f.verzeichnisseanzeigen->trigger();
+    verzeichnisseanzeigen->trigger();
     EXPECT_EQ(f.fileList().fileTypes(), 108u);
 }
 
 TEST_F(SelectionWindowTest, FilterChangeEmptiesSelectionOnly) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* FilterComboBox1 = control<QComboBox>(f, "FilterComboBox1");
     fs.addFile(QStringLiteral("C:\\F\\x.jpg"));
     f.ApplicationActivate();
     select({"f1.txt"});
-    f.sbar->setPanelText(1, QStringLiteral("zahl"));
-    f.FilterComboBox1->setCurrentIndex(2);
-    Q_EMIT f.FilterComboBox1->activated(2);
+    sbar->setPanelText(1, QStringLiteral("zahl"));
+    FilterComboBox1->setCurrentIndex(2);
+    Q_EMIT FilterComboBox1->activated(2);
     EXPECT_TRUE(f.selection().isEmpty());
     EXPECT_EQ(f.fileList().entries(), QStringList{"x.jpg"});
-    EXPECT_EQ(f.sbar->panelText(1), QStringLiteral("zahl"));
+    EXPECT_EQ(sbar->panelText(1), QStringLiteral("zahl"));
 }
 
 TEST_F(SelectionWindowTest, RecursiveCommandsUseTheShownDirectory) {
@@ -159,11 +176,11 @@ TEST_F(SelectionWindowTest, RecursiveCommandsUseTheShownDirectory) {
     fs.addDirectory(QStringLiteral("C:\\F\\sub"));
     fs.addFile(QStringLiteral("C:\\F\\sub\\deep.txt"));
     // No node chosen yet: the walks start at the directory the file list shows.
-    f.AlleDateieninallenUnterverzeichnissenmarkieren1->trigger();
+    control<QAction>(f, "AlleDateieninallenUnterverzeichnissenmarkieren1")->trigger();
     EXPECT_EQ(f.selection().count(), 11);
     EXPECT_TRUE(f.selection().paths().contains(QStringLiteral("C:\\F\\sub\\deep.txt")));
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 11 Dateien markiert ---"));
-    f.AlleUnterverzeichnissemarkieren1->trigger();
+    control<QAction>(f, "AlleUnterverzeichnissemarkieren1")->trigger();
     EXPECT_EQ(f.selection().paths(), QStringList{"C:\\F\\sub"});
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 1 Verzeichnisse markiert ---"));
 }

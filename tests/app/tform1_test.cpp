@@ -10,6 +10,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 using test::kTitle;
 using test::ModalCloser;
@@ -17,23 +19,25 @@ using test::ModalCloser;
 TEST_F(FormTest, StartState) {
     fs.addFile(QStringLiteral("C:\\F\\a.txt"));
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     EXPECT_EQ(f.windowTitle(), kTitle);
     EXPECT_EQ(QCoreApplication::applicationName(), kTitle);
-    EXPECT_EQ(f.GroupBox2->title(), QStringLiteral("Dateiauswahl:"));
+    EXPECT_EQ(control<QGroupBox>(f, "GroupBox2")->title(), QStringLiteral("Dateiauswahl:"));
     EXPECT_EQ(f.CurrentDirectory(), QString());
-    EXPECT_EQ(f.Register2->currentWidget(), f.naenderung);
-    EXPECT_EQ(f.sbar->panelText(0), QString());
-    EXPECT_EQ(f.sbar->panelText(1), QString());
-    EXPECT_EQ(f.Gauge1->position(), 0);
+    EXPECT_EQ(control<QTabWidget>(f, "Register2")->currentWidget(),
+              control<QWidget>(f, "naenderung"));
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
+    EXPECT_EQ(control<Gauge>(f, "Gauge1")->position(), 0);
     EXPECT_TRUE(f.selection().isEmpty());
     // The file list shows the start directory while no directory is chosen.
     EXPECT_EQ(f.fileList().entries(), QStringList{"a.txt"});
     const QDate today = clock.now().toLocalTime().date();
-    EXPECT_EQ(f.DateTimePicker1->date(), today);
-    EXPECT_EQ(f.DateTimePicker2->date(), today.addDays(-730));
-    EXPECT_EQ(f.DateTimePicker3->date(), today);
-    EXPECT_EQ(f.alphnum->currentText(), QStringLiteral("numerisch"));
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("0001"));
+    EXPECT_EQ(control<QDateEdit>(f, "DateTimePicker1")->date(), today);
+    EXPECT_EQ(control<QDateEdit>(f, "DateTimePicker2")->date(), today.addDays(-730));
+    EXPECT_EQ(control<QDateEdit>(f, "DateTimePicker3")->date(), today);
+    EXPECT_EQ(control<QComboBox>(f, "alphnum")->currentText(), QStringLiteral("numerisch"));
+    EXPECT_EQ(control<QLineEdit>(f, "beispiel")->text(), QStringLiteral("0001"));
     // Seeded from the milliseconds since midnight UTC of the clock.
     Random expected(((13 * 60 + 14) * 60 + 15) * 1000 + 16);
     EXPECT_EQ(f.random().draw(1000000), expected.draw(1000000));
@@ -75,7 +79,7 @@ TEST_F(FormTest, CurrentDirectoryReadsFrameCaption) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        form().GroupBox2->setTitle(QString::fromUtf8(c.caption));
+        control<QGroupBox>(form(), "GroupBox2")->setTitle(QString::fromUtf8(c.caption));
         EXPECT_EQ(form().CurrentDirectory(), QString::fromUtf8(c.expected)) << c.caption;
     }
 }
@@ -93,73 +97,83 @@ TEST_F(FormTest, ResizeSharesFrameWidth) {
         // The right-hand column and the gap take 260 pixels of the client width.
         f.resize(c.frameWidth + 260, 594);
         QCoreApplication::processEvents();
-        ASSERT_EQ(f.GroupBox2->width(), c.frameWidth);
-        EXPECT_EQ(f.TreeView1->width(), c.tree) << c.frameWidth;
-        EXPECT_EQ(f.FileListBox1->width(), c.list) << c.frameWidth;
+        ASSERT_EQ(control<QGroupBox>(f, "GroupBox2")->width(), c.frameWidth);
+        EXPECT_EQ(control<QTreeView>(f, "TreeView1")->width(), c.tree) << c.frameWidth;
+        EXPECT_EQ(control<QListView>(f, "FileListBox1")->width(), c.list) << c.frameWidth;
         // The right-hand column stays at the right edge.
-        EXPECT_EQ(f.Register2->geometry().right(), f.client->width() - 1);
+        EXPECT_EQ(control<QTabWidget>(f, "Register2")->geometry().right(),
+                  control<QWidget>(f, "client")->width() - 1);
     }
 }
 
 TEST_F(FormTest, RefusalsTouchNothing) {
     TForm1& f = form();
+    auto* modifikationen = control<QWidget>(f, "modifikationen");
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* modausdr1 = control<QLineEdit>(f, "modausdr1");
+    auto* modausdr2 = control<QLineEdit>(f, "modausdr2");
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     // Empty selection, on every tab.
-    for (QWidget* tab : {f.naenderung, f.daenderung, f.modifikationen}) {
-        f.Register2->setCurrentWidget(tab);
-        f.sbar->setPanelText(0, QStringLiteral("alt"));
+    for (QWidget* tab :
+         {control<QWidget>(f, "naenderung"), control<QWidget>(f, "daenderung"), modifikationen}) {
+        Register2->setCurrentWidget(tab);
+        sbar->setPanelText(0, QStringLiteral("alt"));
         f.goClick();
-        EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
+        EXPECT_EQ(sbar->panelText(0), QStringLiteral("keine Dateien markiert !!!"));
     }
     EXPECT_EQ(fs.renameCalls(), 0);
 
     // A missing parameter: the focus goes to the first empty shown field.
     select({"a.txt"});
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modausdr1->setText(QStringLiteral("x"));
-    f.modausdr2->clear();
+    Register2->setCurrentWidget(modifikationen);
+    modausdr1->setText(QStringLiteral("x"));
+    modausdr2->clear();
     f.setWindowTitle(QStringLiteral("vorher"));
     f.goClick();
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("Bitte Parameter angeben !!!"));
-    EXPECT_EQ(QApplication::focusWidget(), f.modausdr2);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("Bitte Parameter angeben !!!"));
+    EXPECT_EQ(QApplication::focusWidget(), modausdr2);
     EXPECT_EQ(f.selection().count(), 1);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("vorher"));
 
     // Hidden parameter fields pass the check even when empty.
-    f.modausdr1->clear();
-    f.modausdr1->hide();
-    f.modausdr2->hide();
+    modausdr1->clear();
+    modausdr1->hide();
+    modausdr2->hide();
     f.goClick();
-    EXPECT_EQ(f.sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(0), QString());
     EXPECT_TRUE(f.selection().isEmpty());
 }
 
 TEST_F(FormTest, UnknownStyleRenamesNothingButResets) {
     TForm1& f = form();
+    auto* SpinEdit1 = control<SpinEdit>(f, "SpinEdit1");
     select({"a.txt", "b.txt"});
-    f.alphnum->setEditText(QStringLiteral("Numerisch"));
+    control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("Numerisch"));
     f.setWindowTitle(QStringLiteral("vorher"));
-    f.SpinEdit1->setValue(3);
+    SpinEdit1->setValue(3);
     f.goClick();
     EXPECT_EQ(fs.renameCalls(), 0);
     EXPECT_TRUE(f.selection().isEmpty());
     EXPECT_EQ(f.windowTitle(), kTitle);
-    EXPECT_EQ(f.SpinEdit1->value(), 0);
+    EXPECT_EQ(SpinEdit1->value(), 0);
 }
 
 TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     const QStringList entries = select({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     fs.addFile(QStringLiteral("C:\\F\\n2.txt"));
     fs.addFile(QStringLiteral("C:\\F\\n4.txt"));
     QList<int> positions;
-    QObject::connect(f.Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
-    f.beispiel->setText(QStringLiteral("1"));
-    f.zusatz->setText(QStringLiteral("n"));
-    f.sbar->setPanelText(1, QStringLiteral("zahl"));
-    f.sbar->setPanelText(0, QStringLiteral("Meldung"));
+    QObject::connect(control<Gauge>(f, "Gauge1"), &Gauge::positionSet,
+                     [&](int p) { positions << p; });
+    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("1"));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("n"));
+    sbar->setPanelText(1, QStringLiteral("zahl"));
+    sbar->setPanelText(0, QStringLiteral("Meldung"));
     ModalCloser closer;
     f.goClick();
     EXPECT_EQ(closer.texts, (QStringList{"Error renaming file!\n\n" + entries[1],
@@ -171,8 +185,8 @@ TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
     // Gauge: 1, 2, 3, 4, 4 of a maximum of 4, then the reset to 0.
     EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4, 4, 0}));
     EXPECT_TRUE(f.selection().isEmpty());
-    EXPECT_EQ(f.sbar->panelText(0), QString());
-    EXPECT_EQ(f.sbar->panelText(1), QString());
+    EXPECT_EQ(sbar->panelText(0), QString());
+    EXPECT_EQ(sbar->panelText(1), QString());
     EXPECT_EQ(f.windowTitle(), kTitle);
     // The file list shows the new names after the batch.
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("n5.txt")));
@@ -181,34 +195,36 @@ TEST_F(FormTest, FailedRenameMidBatchShowsBoxAndResetRuns) {
 TEST_F(FormTest, ConversionErrorStopsWithoutReset) {
     TForm1& f = form();
     select({"a.txt", "b.txt"});
-    f.beispiel->setText(QStringLiteral("1x"));
+    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("1x"));
     f.setWindowTitle(QStringLiteral("vorher"));
     ModalCloser closer;
     f.goClick();
     EXPECT_EQ(closer.texts, QStringList{"'1x' ist kein gültiger Integerwert."});
     EXPECT_EQ(fs.renameCalls(), 0);
     EXPECT_EQ(f.selection().count(), 2);
-    EXPECT_EQ(f.Gauge1->position(), 1);
+    EXPECT_EQ(control<Gauge>(f, "Gauge1")->position(), 1);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("vorher"));
 }
 
 TEST_F(FormTest, AlphabeticRunWritesNextCounterIntoExample) {
     TForm1& f = form();
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
     select({"1.JPG", "2.JPG", "3.JPG", "4.JPG"});
-    f.alphnum->setEditText(QStringLiteral("alphabetisch"));
-    f.beispiel->setText(QStringLiteral("aaay"));
+    control<QComboBox>(f, "alphnum")->setEditText(QStringLiteral("alphabetisch"));
+    beispiel->setText(QStringLiteral("aaay"));
     f.goClick();
     EXPECT_EQ(namesInF(), (QStringList{"aaay.jpg", "aaaz.jpg", "aaba.jpg", "aabb.jpg"}));
-    EXPECT_EQ(f.beispiel->text(), QStringLiteral("aabc"));
+    EXPECT_EQ(beispiel->text(), QStringLiteral("aabc"));
 }
 
 TEST_F(FormTest, SingleEntryKeepsGaugeAtZero) {
     TForm1& f = form();
+    auto* Gauge1 = control<Gauge>(f, "Gauge1");
     select({"a.txt"});
     QList<int> positions;
-    QObject::connect(f.Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
+    QObject::connect(Gauge1, &Gauge::positionSet, [&](int p) { positions << p; });
     f.goClick();
-    EXPECT_EQ(f.Gauge1->maximum(), 0);
+    EXPECT_EQ(Gauge1->maximum(), 0);
     EXPECT_EQ(positions, (QList<int>{0, 0}));
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.txt")));
 }
@@ -225,7 +241,7 @@ TEST_F(FormTest, ActivationRereadsFileListAndKeepsSelection) {
 TEST_F(FormTest, QuitClosesTheWindow) {
     TForm1& f = form();
     f.show();
-    f.beendenClick();
+    control<QToolButton>(f, "SpeedButton1")->click();
     EXPECT_FALSE(f.isVisible());
 }
 

@@ -19,6 +19,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 class RecordingReporterForWindow : public BatchReporter {
   public:
     void setProgressMaximum(int) override {}
@@ -63,71 +65,80 @@ class UndoWindowTest : public ::testing::Test {
 TEST_F(UndoWindowTest, CtrlZTakesBackTypingInAFieldAndBatchesElsewhere) {
     const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
     TForm1& f = form(&store);
-    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    auto* LetzteAktionrueckgaengigmachen1 = control<QAction>(f, "LetzteAktionrueckgaengigmachen1");
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* RueckgaengiggemachteAktionwiederholen1 =
+        control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
+    auto* sbar = control<StatusBar>(f, "sbar");
+    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());
     test::ModalCloser closer;
 
     f.selection().assign(before);
-    f.zusatz->setFocus();
-    test::typeText(f.zusatz, QStringLiteral("Neu "));
+    zusatz->setFocus();
+    test::typeText(zusatz, QStringLiteral("Neu "));
     f.goClick();
     ASSERT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    f.Register2->setCurrentWidget(f.modifikationen);
-    f.modifikation->setEditText(QStringLiteral("Alles gro\u00df schreiben"));
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "modifikationen"));
+    control<QComboBox>(f, "modifikation")->setEditText(QStringLiteral("Alles gro\u00df schreiben"));
     f.selection().assign(add({}) + QStringList{QStringLiteral("C:\\F\\Neu 0001.jpg")});
     f.goClick();
     ASSERT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    EXPECT_TRUE(LetzteAktionrueckgaengigmachen1->isEnabled());
 
     // Ctrl+Z in the field just typed into takes back the typing, not a batch.
-    f.zusatz->setFocus();
-    QTest::keyClick(f.zusatz, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(f.zusatz->text(), QString());
+    zusatz->setFocus();
+    QTest::keyClick(zusatz, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(zusatz->text(), QString());
     EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
     // Ctrl+Y there redoes the typing.
-    QTest::keyClick(f.zusatz, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(f.zusatz->text(), QStringLiteral("Neu "));
-    EXPECT_FALSE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    QTest::keyClick(zusatz, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(zusatz->text(), QStringLiteral("Neu "));
+    EXPECT_FALSE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
 
     // In the file list, Ctrl+Z takes back the latest batch and says so.
-    f.FileListBox1->setFocus();
-    QTest::keyClick(f.FileListBox1, Qt::Key_Z, Qt::ControlModifier);
+    FileListBox1->setFocus();
+    QTest::keyClick(FileListBox1, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 1 Eintrag"));
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 1 Eintrag"));
     // The file list shows the names given back.
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
 
-    f.LetzteAktionrueckgaengigmachen1->trigger();
+    LetzteAktionrueckgaengigmachen1->trigger();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-    EXPECT_EQ(f.sbar->panelText(0),
-              QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 3 Eintr\u00e4ge"));
-    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 3 Eintr\u00e4ge"));
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());
 
     // Redo from the selection list (Ctrl+Y) and the tree (Ctrl+Shift+Z):
     // the older batch first, then the newer.
-    ASSERT_TRUE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
-    f.ListBox1->setFocus();
-    QTest::keyClick(f.ListBox1, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    ListBox1->setFocus();
+    QTest::keyClick(ListBox1, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Neu 0001.jpg", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("Wiederholt: 3 Eintr\u00e4ge"));
-    f.TreeView1->setFocus();
-    QTest::keyClick(f.TreeView1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("Wiederholt: 3 Eintr\u00e4ge"));
+    TreeView1->setFocus();
+    QTest::keyClick(TreeView1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(names(), (QStringList{"NEU 0001.JPG", "Neu 0002.jpg", "Neu 0003.jpg"}));
-    EXPECT_FALSE(f.RueckgaengiggemachteAktionwiederholen1->isEnabled());
-    EXPECT_TRUE(f.LetzteAktionrueckgaengigmachen1->isEnabled());
+    EXPECT_FALSE(RueckgaengiggemachteAktionwiederholen1->isEnabled());
+    EXPECT_TRUE(LetzteAktionrueckgaengigmachen1->isEnabled());
     EXPECT_TRUE(closer.texts.isEmpty());
 }
 
 // The redo item follows the undo item in the Extras menu.
 TEST_F(UndoWindowTest, RedoFollowsUndoInTheExtrasMenu) {
     TForm1& f = form(&store);
-    const QList<QAction*> items = f.Extras1->actions();
-    const qsizetype undo = items.indexOf(f.LetzteAktionrueckgaengigmachen1);
+    auto* RueckgaengiggemachteAktionwiederholen1 =
+        control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1");
+    const QList<QAction*> items = control<QMenu>(f, "Extras1")->actions();
+    const qsizetype undo = items.indexOf(control<QAction>(f, "LetzteAktionrueckgaengigmachen1"));
     ASSERT_GE(undo, 0);
     ASSERT_LT(undo + 1, items.size());
-    EXPECT_EQ(items[undo + 1], f.RueckgaengiggemachteAktionwiederholen1);
-    EXPECT_EQ(f.RueckgaengiggemachteAktionwiederholen1->text(),
+    EXPECT_EQ(items[undo + 1], RueckgaengiggemachteAktionwiederholen1);
+    EXPECT_EQ(RueckgaengiggemachteAktionwiederholen1->text(),
               QStringLiteral("R\u00fcckg\u00e4ngig gemachte Aktion wiederholen"));
-    EXPECT_EQ(f.RueckgaengiggemachteAktionwiederholen1->shortcuts(),
+    EXPECT_EQ(RueckgaengiggemachteAktionwiederholen1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }
@@ -151,11 +162,11 @@ TEST_F(UndoWindowTest, AnUnreadableJournalIsSetAsideAtStart) {
     f.offerUnfinishedUndo();
     EXPECT_TRUE(closer.texts.isEmpty()) << "nothing offered";
     EXPECT_EQ(
-        f.sbar->panelText(0),
+        control<StatusBar>(f, "sbar")->panelText(0),
         QStringLiteral(
             "Journal unlesbar, beiseitegelegt als journal-99999999T999999999-000.txt.defekt!"));
     EXPECT_TRUE(QFile::exists(empty + QStringLiteral(".defekt")));
-    f.LetzteAktionrueckgaengigmachen1->trigger();
+    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
     EXPECT_EQ(names(), QStringList{"a.jpg"});
 }
 
@@ -163,13 +174,13 @@ TEST_F(UndoWindowTest, EntriesThatCannotGoBackAreListedInOneMessage) {
     const QStringList before = add({"a.jpg", "b.jpg", "c.jpg"});
     TForm1& f = form(&store);
     f.selection().assign(before);
-    f.zusatz->setText(QStringLiteral("Neu "));
+    control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
     test::ModalCloser closer;
     f.goClick();
     // Another program takes one old name and removes one new name.
     fs.addFile(QStringLiteral("C:\\F\\a.jpg"));
     fs.remove(QStringLiteral("C:\\F\\Neu 0003.jpg"));
-    f.LetzteAktionrueckgaengigmachen1->trigger();
+    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
     ASSERT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(closer.texts.first().startsWith(
         QStringLiteral("2 von 3 Eintr\u00e4gen konnten nicht zur\u00fcckgesetzt werden:")))
@@ -187,7 +198,7 @@ TEST_F(UndoWindowTest, AJournalThatCannotBeWrittenStopsTheBatchBeforeAnyChange) 
     f.goClick();
     EXPECT_EQ(names(), QStringList{"a.jpg"});
     EXPECT_TRUE(closer.texts.isEmpty());
-    EXPECT_EQ(f.sbar->panelText(0), journalWriteFailedMessage());
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0), journalWriteFailedMessage());
 }
 
 // The journal runs out of room after its first part (a file size limit
@@ -200,7 +211,7 @@ TEST_F(UndoWindowTest, AJournalCutOffStopsTheBatchWhereItRanOutOfRoom) {
     const QStringList before = add(files);
     TForm1& f = form(&store);
     f.selection().assign(before);
-    test::typeText(f.zusatz, QStringLiteral("Neu "));
+    test::typeText(control<QLineEdit>(f, "zusatz"), QStringLiteral("Neu "));
     test::ModalCloser closer;
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -222,7 +233,7 @@ TEST_F(UndoWindowTest, AJournalCutOffStopsTheBatchWhereItRanOutOfRoom) {
     EXPECT_TRUE(f.fileList().entries().contains(QStringLiteral("Neu 0001.jpg")));
     EXPECT_TRUE(f.selection().isEmpty());
 
-    f.LetzteAktionrueckgaengigmachen1->trigger();
+    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
     EXPECT_EQ(names(), files);
 }
 
@@ -260,13 +271,16 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     QSettings settings(config.filePath(QStringLiteral("namwandel.ini")), QSettings::IniFormat);
     const QStringList before = add({"0001.jpg", "0002.jpg", "0003.jpg"});
     TForm1& f = form(&store, &settings);
-    ASSERT_TRUE(f.Umbenennungskettenaufloesen1->isChecked());
+    auto* Umbenennungskettenaufloesen1 = control<QAction>(f, "Umbenennungskettenaufloesen1");
+    auto* beispiel = control<QLineEdit>(f, "beispiel");
+    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    ASSERT_TRUE(Umbenennungskettenaufloesen1->isChecked());
     f.selection().assign(before);
-    f.beispiel->setText(QStringLiteral("0002"));
+    beispiel->setText(QStringLiteral("0002"));
     f.updatePreview();
     // Resolved, so not marked as a problem, but said so.
     EXPECT_EQ(f.preview().problems(), 0);
-    const QModelIndex first = f.ListBox1->model()->index(0, 1);
+    const QModelIndex first = ListBox1->model()->index(0, 1);
     EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(first.data(Qt::ToolTipRole).toString(),
               QStringLiteral("Ziel wird durch diese Auswahl frei: Kette wird aufgel\u00f6st"));
@@ -276,21 +290,21 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0004.jpg"}));
 
     // Off: every batch runs in list order as before, and the choice stays.
-    f.Umbenennungskettenaufloesen1->trigger();
-    EXPECT_FALSE(f.Umbenennungskettenaufloesen1->isChecked());
+    Umbenennungskettenaufloesen1->trigger();
+    EXPECT_FALSE(Umbenennungskettenaufloesen1->isChecked());
     f.selection().assign({QStringLiteral("C:\\F\\0002.jpg"), QStringLiteral("C:\\F\\0003.jpg"),
                           QStringLiteral("C:\\F\\0004.jpg")});
-    f.beispiel->setText(QStringLiteral("0003"));
+    beispiel->setText(QStringLiteral("0003"));
     f.updatePreview();
     EXPECT_EQ(f.preview().problems(), 2);
-    EXPECT_EQ(f.ListBox1->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+    EXPECT_EQ(ListBox1->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Ziel wird erst durch diese Auswahl frei"));
     f.goClick();
     EXPECT_EQ(closer.texts.size(), 2);  // the first two targets are still taken
     EXPECT_EQ(names(), (QStringList{"0002.jpg", "0003.jpg", "0005.jpg"}));
 
     TForm1& again = form(&store, &settings);
-    EXPECT_FALSE(again.Umbenennungskettenaufloesen1->isChecked());
+    EXPECT_FALSE(control<QAction>(again, "Umbenennungskettenaufloesen1")->isChecked());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 namespace nw {
 namespace {
 
+using test::control;
+
 using test::FormTest;
 using test::ModalCloser;
 
@@ -19,13 +21,14 @@ class WindowTest : public FormTest {
 
 TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
     TForm1& f = form();
+    auto* LetzteAktionrueckgaengigmachen1 = control<QAction>(f, "LetzteAktionrueckgaengigmachen1");
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) {
         menus << a->text();
     }
     EXPECT_EQ(menus, (QStringList{"Einstellunge", "Extras"}));
     QStringList items;
-    for (QMenu* menu : {f.Einstellunge1, f.Extras1}) {
+    for (QMenu* menu : {control<QMenu>(f, "Einstellunge1"), control<QMenu>(f, "Extras1")}) {
         for (QAction* a : menu->actions()) {
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
@@ -40,20 +43,25 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
                            "Dateinamenserweiterung)",
                            "-", "Letzte Aktion rückgängig machen",
                            "Rückgängig gemachte Aktion wiederholen"}));
-    EXPECT_FALSE(f.verstecktedateienanzeigen->isChecked());
-    EXPECT_TRUE(f.Umbenennungskettenaufloesen1->isChecked());
-    EXPECT_EQ(f.LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_FALSE(f.LetzteAktionrueckgaengigmachen1->isEnabled());  // no journal here
-    EXPECT_FALSE(f.verzeichnisseanzeigen->isChecked());
-    EXPECT_EQ(f.DateiundVerzeichnisstrukturinZwischenablagekopieren1->shortcut(),
-              QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(f.Datei1->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Änderungen anwenden"));
-    EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Programm beenden"));
+    EXPECT_FALSE(control<QAction>(f, "verstecktedateienanzeigen")->isChecked());
+    EXPECT_TRUE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
+    EXPECT_EQ(LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());  // no journal here
+    EXPECT_FALSE(control<QAction>(f, "verzeichnisseanzeigen")->isChecked());
+    EXPECT_EQ(
+        control<QAction>(f, "DateiundVerzeichnisstrukturinZwischenablagekopieren1")->shortcut(),
+        QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(control<QAction>(f, "Datei1")->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(control<QToolButton>(f, "SpeedButton2")->toolTip(),
+              QStringLiteral("Änderungen anwenden"));
+    EXPECT_EQ(control<QToolButton>(f, "SpeedButton1")->toolTip(),
+              QStringLiteral("Programm beenden"));
 }
 
 TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
     TForm1& f = form();
+    auto* TreeView1 = control<QTreeView>(f, "TreeView1");
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     struct Case {
         QWidget* widget;
         QRect designed;
@@ -61,42 +69,42 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         int dx, dy, dw, dh;
     };
     const Case cases[] = {
-        {f.GroupBox2, {0, 0, 414, 400}, 0, 0, 200, 100},
-        {f.GroupBox3, {0, 400, 674, 158}, 0, 100, 200, 0},
-        {f.Gauge1, {0, 558, 674, 19}, 0, 100, 200, 0},
-        {f.sbar, {0, 577, 674, 17}, 0, 100, 200, 0},
-        {f.GroupBox1, {416, 0, 258, 70}, 200, 0, 0, 0},
-        {f.Register2, {416, 72, 258, 257}, 200, 0, 0, 0},
-        {f.Panel1, {416, 332, 258, 67}, 200, 0, 0, 0},
-        {f.ListBox1, {2, 15, 670, 141}, 0, 0, 200, 0},
-        {f.SpeedButton2, {3, 3, 126, 60}, 0, 0, 0, 0},
-        {f.SpeedButton1, {129, 3, 126, 60}, 0, 0, 0, 0},
-        {f.FilterComboBox1, {7, 14, 242, 21}, 0, 0, 0, 0},
-        {f.SpinEdit1, {104, 41, 44, 22}, 0, 0, 0, 0},
-        {f.allemarkieren, {152, 37, 100, 29}, 0, 0, 0, 0},
-        {f.alphnum, {27, 13, 199, 21}, 0, 0, 0, 0},
-        {f.beispiel, {83, 37, 143, 21}, 0, 0, 0, 0},
-        {f.zusatz, {83, 61, 143, 21}, 0, 0, 0, 0},
-        {f.CheckBox1, {27, 84, 204, 17}, 0, 0, 0, 0},
-        {f.erweiterung, {99, 101, 127, 21}, 0, 0, 0, 0},
-        {f.GroupBox5, {0, 131, 249, 96}, 0, 0, 0, 0},
-        {f.DateTimePicker1, {29, 150, 180, 21}, 0, 0, 0, 0},
-        {f.DateTimePicker2, {37, 40, 180, 21}, 0, 0, 0, 0},
-        {f.DateTimePicker3, {39, 92, 180, 21}, 0, 0, 0, 0},
-        {f.Panel3, {12, 144, 225, 57}, 0, 0, 0, 0},
-        {f.Panel4, {12, 34, 225, 87}, 0, 0, 0, 0},
-        {f.modifikation, {29, 14, 199, 21}, 0, 0, 0, 0},
-        {f.modausdr1, {110, 42, 118, 21}, 0, 0, 0, 0},
-        {f.modausdr2, {110, 71, 118, 21}, 0, 0, 0, 0},
+        {control<QGroupBox>(f, "GroupBox2"), {0, 0, 414, 400}, 0, 0, 200, 100},
+        {control<QGroupBox>(f, "GroupBox3"), {0, 400, 674, 158}, 0, 100, 200, 0},
+        {control<Gauge>(f, "Gauge1"), {0, 558, 674, 19}, 0, 100, 200, 0},
+        {control<StatusBar>(f, "sbar"), {0, 577, 674, 17}, 0, 100, 200, 0},
+        {control<QGroupBox>(f, "GroupBox1"), {416, 0, 258, 70}, 200, 0, 0, 0},
+        {control<QTabWidget>(f, "Register2"), {416, 72, 258, 257}, 200, 0, 0, 0},
+        {control<QFrame>(f, "Panel1"), {416, 332, 258, 67}, 200, 0, 0, 0},
+        {control<QTreeView>(f, "ListBox1"), {2, 15, 670, 141}, 0, 0, 200, 0},
+        {control<QToolButton>(f, "SpeedButton2"), {3, 3, 126, 60}, 0, 0, 0, 0},
+        {control<QToolButton>(f, "SpeedButton1"), {129, 3, 126, 60}, 0, 0, 0, 0},
+        {control<QComboBox>(f, "FilterComboBox1"), {7, 14, 242, 21}, 0, 0, 0, 0},
+        {control<SpinEdit>(f, "SpinEdit1"), {104, 41, 44, 22}, 0, 0, 0, 0},
+        {control<QToolButton>(f, "allemarkieren"), {152, 37, 100, 29}, 0, 0, 0, 0},
+        {control<QComboBox>(f, "alphnum"), {27, 13, 199, 21}, 0, 0, 0, 0},
+        {control<QLineEdit>(f, "beispiel"), {83, 37, 143, 21}, 0, 0, 0, 0},
+        {control<QLineEdit>(f, "zusatz"), {83, 61, 143, 21}, 0, 0, 0, 0},
+        {control<QCheckBox>(f, "CheckBox1"), {27, 84, 204, 17}, 0, 0, 0, 0},
+        {control<QLineEdit>(f, "erweiterung"), {99, 101, 127, 21}, 0, 0, 0, 0},
+        {control<QGroupBox>(f, "GroupBox5"), {0, 131, 249, 96}, 0, 0, 0, 0},
+        {control<QDateEdit>(f, "DateTimePicker1"), {29, 150, 180, 21}, 0, 0, 0, 0},
+        {control<QDateEdit>(f, "DateTimePicker2"), {37, 40, 180, 21}, 0, 0, 0, 0},
+        {control<QDateEdit>(f, "DateTimePicker3"), {39, 92, 180, 21}, 0, 0, 0, 0},
+        {control<QFrame>(f, "Panel3"), {12, 144, 225, 57}, 0, 0, 0, 0},
+        {control<QFrame>(f, "Panel4"), {12, 34, 225, 87}, 0, 0, 0, 0},
+        {control<QComboBox>(f, "modifikation"), {29, 14, 199, 21}, 0, 0, 0, 0},
+        {control<QLineEdit>(f, "modausdr1"), {110, 42, 118, 21}, 0, 0, 0, 0},
+        {control<QLineEdit>(f, "modausdr2"), {110, 71, 118, 21}, 0, 0, 0, 0},
     };
-    ASSERT_EQ(f.client->size(), QSize(674, 594));
+    ASSERT_EQ(control<QWidget>(f, "client")->size(), QSize(674, 594));
     for (const Case& c : cases) {
         EXPECT_EQ(c.widget->geometry(), c.designed) << c.widget->objectName().toStdString() << " "
                                                     << c.designed.x() << "," << c.designed.y();
     }
     // Tree and file list share the frame by the resize rule (414 -> 205 and 204).
-    EXPECT_EQ(f.TreeView1->geometry(), QRect(2, 15, 205, 383));
-    EXPECT_EQ(f.FileListBox1->geometry(), QRect(208, 15, 204, 383));
+    EXPECT_EQ(TreeView1->geometry(), QRect(2, 15, 205, 383));
+    EXPECT_EQ(FileListBox1->geometry(), QRect(208, 15, 204, 383));
 
     f.resize(f.width() + 200, f.height() + 100);
     QCoreApplication::processEvents();
@@ -104,12 +112,14 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         EXPECT_EQ(c.widget->geometry(), c.designed.adjusted(c.dx, c.dy, c.dx + c.dw, c.dy + c.dh))
             << c.designed.x() << "," << c.designed.y();
     }
-    EXPECT_EQ(f.TreeView1->width(), 305);
-    EXPECT_EQ(f.FileListBox1->width(), 304);
+    EXPECT_EQ(TreeView1->width(), 305);
+    EXPECT_EQ(FileListBox1->width(), 304);
 }
 
 TEST_F(WindowTest, FixedTextsAsShown) {
     TForm1& f = form();
+    auto* Register2 = control<QTabWidget>(f, "Register2");
+    auto* modifikation = control<QComboBox>(f, "modifikation");
     auto items = [](const QComboBox* box) {
         QStringList list;
         for (int i = 0; i < box->count(); ++i) {
@@ -118,32 +128,33 @@ TEST_F(WindowTest, FixedTextsAsShown) {
         return list;
     };
     const std::pair<QString, const char*> texts[] = {
-        {f.GroupBox3->title(), "Die folgenden Dateien sind ausgewählt:"},
-        {f.GroupBox1->title(), "Auswahl"},
-        {f.Label5->text(), "Zyklische Auswahl:"},
-        {f.allemarkieren->toolTip(), "Alle Dateien im Verzeichnis markieren"},
-        {f.Register2->tabText(0), "Namen"},
-        {f.Register2->tabText(1), "Datum"},
-        {f.Register2->tabText(2), "Modifikationen"},
-        {f.Label1->text(), "Beispiel:"},
-        {f.Label19->text(), "Zusatz:"},
-        {f.CheckBox1->text(), "Verzeichnisname als Dateizusatz"},
-        {f.Label18->text(), "Dateier- weiterung:"},
-        {f.Label12->text(), "."},
-        {f.GroupBox5->title(), "Beispiel"},
-        {f.Label10->text(), "wird zu:"},
-        {f.RadioButton3->text(), "Zufällig, von:"},
-        {f.Label8->text(), "bis:"},
-        {f.RadioButton2->text(), "Auf das Datum:"},
-        {f.modlabel1->text(), "Alter Ausdruck:"},
-        {f.modlabel2->text(), "Neuer Ausdruck:"},
-        {f.modifikation->currentText(), "Ausdruck ersetzen"},
-        {items(f.alphnum).join(u'|'), "numerisch|alphabetisch"},
-        {items(f.FilterComboBox1).join(u'|'),
+        {control<QGroupBox>(f, "GroupBox3")->title(), "Die folgenden Dateien sind ausgewählt:"},
+        {control<QGroupBox>(f, "GroupBox1")->title(), "Auswahl"},
+        {control<QLabel>(f, "Label5")->text(), "Zyklische Auswahl:"},
+        {control<QToolButton>(f, "allemarkieren")->toolTip(),
+         "Alle Dateien im Verzeichnis markieren"},
+        {Register2->tabText(0), "Namen"},
+        {Register2->tabText(1), "Datum"},
+        {Register2->tabText(2), "Modifikationen"},
+        {control<QLabel>(f, "Label1")->text(), "Beispiel:"},
+        {control<QLabel>(f, "Label19")->text(), "Zusatz:"},
+        {control<QCheckBox>(f, "CheckBox1")->text(), "Verzeichnisname als Dateizusatz"},
+        {control<QLabel>(f, "Label18")->text(), "Dateier- weiterung:"},
+        {control<QLabel>(f, "Label12")->text(), "."},
+        {control<QGroupBox>(f, "GroupBox5")->title(), "Beispiel"},
+        {control<QLabel>(f, "Label10")->text(), "wird zu:"},
+        {control<QRadioButton>(f, "RadioButton3")->text(), "Zufällig, von:"},
+        {control<QLabel>(f, "Label8")->text(), "bis:"},
+        {control<QRadioButton>(f, "RadioButton2")->text(), "Auf das Datum:"},
+        {control<QLabel>(f, "modlabel1")->text(), "Alter Ausdruck:"},
+        {control<QLabel>(f, "modlabel2")->text(), "Neuer Ausdruck:"},
+        {modifikation->currentText(), "Ausdruck ersetzen"},
+        {items(control<QComboBox>(f, "alphnum")).join(u'|'), "numerisch|alphabetisch"},
+        {items(control<QComboBox>(f, "FilterComboBox1")).join(u'|'),
          "Alle Dateien(*.*)|bmp, *.bmp|jpg, *.jpg|gif, *.gif|Grafikdateien, "
          "*.bmp;*.jpg;*.gif;*.png|Videodateien, *.mpg;*.mpeg;*.mpa;*.ram;*.avi;*.mov|"
          "Sounddateien, *.wav;*.mp3|Textdateien"},
-        {items(f.modifikation).join(u'|'),
+        {items(modifikation).join(u'|'),
          "Ausdruck ersetzen|Ausdruck löschen|Ausdruck einfügen|Dateinamen kürzen|Alles groß "
          "schreiben|Alles klein schreiben|Groß- / Kleinschreibung umkehren|Wortanfänge groß, "
          "Rest klein|Wortanfänge groß, Rest egal|Leerzeichen am Anf./Ende entfernen|Umlaute "
@@ -160,8 +171,8 @@ TEST_F(WindowTest, FileListPictures) {
     for (const char* name : {"setup.EXE", "x.com", "run.Bat", "old.pif", "brief.txt", "exe"}) {
         fs.addFile(QStringLiteral("C:\\F\\") + QString::fromUtf8(name));
     }
-    f.verzeichnisseanzeigen->trigger();
-    const QAbstractItemModel* model = f.FileListBox1->model();
+    control<QAction>(f, "verzeichnisseanzeigen")->trigger();
+    const QAbstractItemModel* model = control<QListView>(f, "FileListBox1")->model();
     auto pictureOf = [&](const QString& text) {
         for (int r = 0; r < model->rowCount(); ++r) {
             if (model->index(r, 0).data().toString() == text) {
@@ -186,6 +197,7 @@ TEST_F(WindowTest, FileListPictures) {
 
 TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     fs.addFile(QStringLiteral("C:\\F\\brief.txt"));
     fs.addDirectory(QStringLiteral("C:\\F\\Bilder"));
     struct Case {
@@ -195,15 +207,18 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
         const char* firstFileLine;
     };
     const Case cases[] = {
-        {f.naenderung, f.zusatz, Qt::Key_F2, "brief.txt"},
-        {f.daenderung, f.DateTimePicker1, Qt::Key_F3, "brief"},
-        {f.modifikationen, f.modausdr1, Qt::Key_F2, "brief.txt"},
+        {control<QWidget>(f, "naenderung"), control<QLineEdit>(f, "zusatz"), Qt::Key_F2,
+         "brief.txt"},
+        {control<QWidget>(f, "daenderung"), control<QDateEdit>(f, "DateTimePicker1"), Qt::Key_F3,
+         "brief"},
+        {control<QWidget>(f, "modifikationen"), control<QLineEdit>(f, "modausdr1"), Qt::Key_F2,
+         "brief.txt"},
     };
     for (const Case& c : cases) {
-        f.Register2->setCurrentWidget(c.tab);
+        control<QTabWidget>(f, "Register2")->setCurrentWidget(c.tab);
         c.focus->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
-        f.sbar->setPanelText(0, QString());
+        sbar->setPanelText(0, QString());
         QTest::keyClick(QApplication::focusWidget(), c.key);
         const QString text = QGuiApplication::clipboard()->text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("[Bilder]\r\n") +
@@ -212,7 +227,7 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
             << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral(" Uhr, gemacht mit Wobs' Namwandel 0.2.3")));
         EXPECT_EQ(text, f.Memo1);
-        EXPECT_EQ(f.sbar->panelText(0),
+        EXPECT_EQ(sbar->panelText(0),
                   QStringLiteral("Der Inhalt des gewählten Verzeichnisses wurde als ASCII-Text "
                                  "in die Zwischenablage kopiert!!!"));
     }
@@ -221,7 +236,7 @@ TEST_F(WindowTest, ListingKeysWorkOnEveryTab) {
 TEST_F(WindowTest, ListingOfEmptyDirectoryAndDriveRootViaClipboard) {
     TForm1& f = form();
     // C:\F is empty here.
-    f.DateiundVerzeichnisstrukturinZwischenablagekopieren1->trigger();
+    control<QAction>(f, "DateiundVerzeichnisstrukturinZwischenablagekopieren1")->trigger();
     const QDateTime local = clock.now().toLocalTime();
     // The C library's date format of the C locale (%m/%d/%y), the year in full.
     const QString expectedDate = local.date().toString(QStringLiteral("MM/dd/yyyy"));
@@ -232,7 +247,7 @@ TEST_F(WindowTest, ListingOfEmptyDirectoryAndDriveRootViaClipboard) {
     // The drive root has no "." and "..": it starts with its first subdirectory.
     f.fileList().setDirectory(QStringLiteral("C:\\"));
     f.fileList().reload();
-    f.Datei1->trigger();
+    control<QAction>(f, "Datei1")->trigger();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[F]\r\n\r\n")))
         << QGuiApplication::clipboard()->text().toStdString();
 }
@@ -242,10 +257,10 @@ TEST_F(WindowTest, CtrlAOnEveryTab) {
     fs.addFile(QStringLiteral("C:\\F\\a.txt"));
     fs.addFile(QStringLiteral("C:\\F\\b.txt"));
     f.ApplicationActivate();
-    for (QWidget* focus :
-         {static_cast<QWidget*>(f.beispiel), static_cast<QWidget*>(f.DateTimePicker2),
-          static_cast<QWidget*>(f.modausdr2)}) {
-        f.Register2->setCurrentWidget(focus->parentWidget());
+    for (QWidget* focus : {static_cast<QWidget*>(control<QLineEdit>(f, "beispiel")),
+                           static_cast<QWidget*>(control<QDateEdit>(f, "DateTimePicker2")),
+                           static_cast<QWidget*>(control<QLineEdit>(f, "modausdr2"))}) {
+        control<QTabWidget>(f, "Register2")->setCurrentWidget(focus->parentWidget());
         focus->setFocus();
         f.selection().clear();
         QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
@@ -255,14 +270,15 @@ TEST_F(WindowTest, CtrlAOnEveryTab) {
 
 TEST_F(WindowTest, UnreadableDirectoryLeavesClipboardAndStatus) {
     TForm1& f = form();
+    auto* sbar = control<StatusBar>(f, "sbar");
     fs.setUnreadable(QStringLiteral("C:\\F"));
     QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
-    f.sbar->setPanelText(0, QStringLiteral("vorher"));
+    sbar->setPanelText(0, QStringLiteral("vorher"));
     ModalCloser closer;
-    f.Datei1Click();
+    control<QAction>(f, "Datei1")->trigger();
     EXPECT_EQ(closer.texts, QStringList{"Das Verzeichnis C:\\F kann nicht gelesen werden."});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alt"));
-    EXPECT_EQ(f.sbar->panelText(0), QStringLiteral("vorher"));
+    EXPECT_EQ(sbar->panelText(0), QStringLiteral("vorher"));
 }
 
 }  // namespace

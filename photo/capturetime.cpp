@@ -1,8 +1,8 @@
 #include "photo/capturetime.h"
 
+#include <sys/stat.h>
 #include <QDateTime>
 #include <exiv2/exiv2.hpp>
-#include <sys/stat.h>
 
 #include "platform/namecodec.h"
 
@@ -156,8 +156,8 @@ std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
     t.time = time;
     t.offsetSeconds = parseOffset(offset);
     const qint64 wallAsUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-    t.utcMsecs =
-        t.offsetSeconds ? wallAsUtc - qint64(*t.offsetSeconds) * 1000 : localWallToUtcMsecs(wallAsUtc);
+    t.utcMsecs = t.offsetSeconds ? wallAsUtc - qint64(*t.offsetSeconds) * 1000
+                                 : localWallToUtcMsecs(wallAsUtc);
     return t;
 }
 

@@ -175,7 +175,8 @@ TEST_F(CaptureTimeTest, ANameWithAStrayByteIsReadThroughItsDecodedForm) {
     const QString p = picture(u"plain.jpg"_s, test::jpegBytes(),
                               {{test::kDateTimeOriginal, "Photo", "2023:08:14 17:05:09"}});
     ASSERT_EQ(::rename(QFile::encodeName(p).constData(), raw.constData()), 0);
-    const std::optional<CaptureTime> t = readCaptureTime(tmp.path() + u"/Bild"_s + QChar(0xDCE4) + u".jpg"_s);
+    const std::optional<CaptureTime> t =
+        readCaptureTime(tmp.path() + u"/Bild"_s + QChar(0xDCE4) + u".jpg"_s);
     ::unlink(raw.constData());  // QTemporaryDir cannot remove such a name
     ASSERT_TRUE(t);
     EXPECT_EQ(t->date, QDate(2023, 8, 14));
@@ -184,10 +185,9 @@ TEST_F(CaptureTimeTest, ANameWithAStrayByteIsReadThroughItsDecodedForm) {
 TEST_F(CaptureTimeTest, PhotosOfOneSecondAreOrderedBySubSeconds) {
     // ".9" is later than ".10": the digits are a fraction, not a number.
     const auto shot = [&](const char* name, const char* subSeconds) {
-        return readCaptureTime(
-            picture(QString::fromLatin1(name), test::jpegBytes(),
-                    {{test::kDateTimeOriginal, "Photo", "2023:08:14 17:05:09"},
-                     {test::kSubSecTimeOriginal, "Photo", subSeconds}}));
+        return readCaptureTime(picture(QString::fromLatin1(name), test::jpegBytes(),
+                                       {{test::kDateTimeOriginal, "Photo", "2023:08:14 17:05:09"},
+                                        {test::kSubSecTimeOriginal, "Photo", subSeconds}}));
     };
     const auto a = shot("a.jpg", "9");
     const auto b = shot("b.jpg", "10");
@@ -245,9 +245,9 @@ TEST_F(CaptureTimeTest, ThreadsReadSideBySide) {
     std::vector<QString> paths;
     for (int i = 0; i < 40; ++i) {
         const QString second = u"%1"_s.arg(i, 2, 10, QChar(u'0'));
-        paths.push_back(picture(u"t%1.jpg"_s.arg(i), test::jpegBytes(),
-                                {{test::kDateTimeOriginal, "Photo",
-                                  ("2023:08:14 17:05:" + second).toStdString()}}));
+        paths.push_back(picture(
+            u"t%1.jpg"_s.arg(i), test::jpegBytes(),
+            {{test::kDateTimeOriginal, "Photo", ("2023:08:14 17:05:" + second).toStdString()}}));
     }
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -296,7 +296,8 @@ TEST_F(CaptureTimeCacheTest, AnUnchangedFileIsReadOnceAChangedOneAgain) {
     EXPECT_EQ(reads, 1);
 
     // A nanosecond more of last-write time is a new content.
-    ASSERT_TRUE(test::setExif(renamed, {{test::kDateTimeOriginal, "Photo", "2001:01:01 01:01:01"}}));
+    ASSERT_TRUE(
+        test::setExif(renamed, {{test::kDateTimeOriginal, "Photo", "2001:01:01 01:01:01"}}));
     const qint64 size = QFileInfo(renamed).size();
     setMtime(renamed, 1700000000, 101);
     const auto second = cache.get(renamed);
@@ -314,7 +315,8 @@ TEST_F(CaptureTimeCacheTest, AnUnchangedFileIsReadOnceAChangedOneAgain) {
     const QString other = path(u"other.jpg"_s);
     ASSERT_TRUE(QFile::copy(renamed, other));
     setMtime(other, 1700000000, 101);
-    ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(renamed).constData()) == 0);
+    ASSERT_TRUE(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(renamed).constData()) == 0);
     cache.get(renamed);
     EXPECT_EQ(reads, 4);
 }

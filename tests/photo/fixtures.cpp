@@ -56,17 +56,17 @@ QByteArray tiffBytes() {
     const uint32_t modelAt = makeAt + uint32_t(make.size());
     const uint32_t stripAt = modelAt + uint32_t(model.size());
     const Entry table[entries] = {
-        {0x00FE, 4, 1, 0},          // NewSubfileType
-        {0x0100, 3, 1, 4},          // ImageWidth
-        {0x0101, 3, 1, 4},          // ImageLength
-        {0x0102, 3, 1, 8},          // BitsPerSample
-        {0x0103, 3, 1, 1},          // Compression: none
-        {0x0106, 3, 1, 1},          // Photometric: black is zero
+        {0x00FE, 4, 1, 0},  // NewSubfileType
+        {0x0100, 3, 1, 4},  // ImageWidth
+        {0x0101, 3, 1, 4},  // ImageLength
+        {0x0102, 3, 1, 8},  // BitsPerSample
+        {0x0103, 3, 1, 1},  // Compression: none
+        {0x0106, 3, 1, 1},  // Photometric: black is zero
         {0x010F, 2, uint32_t(make.size()), makeAt},
         {0x0110, 2, uint32_t(model.size()), modelAt},
-        {0x0111, 4, 1, stripAt},    // StripOffsets
-        {0x0116, 3, 1, 4},          // RowsPerStrip
-        {0x0117, 4, 1, 16},         // StripByteCounts
+        {0x0111, 4, 1, stripAt},  // StripOffsets
+        {0x0116, 3, 1, 4},        // RowsPerStrip
+        {0x0117, 4, 1, 16},       // StripByteCounts
     };
     QByteArray b("II*\0", 4);
     put32(b, 8);
@@ -97,7 +97,8 @@ QByteArray readFile(const QString& path) {
 
 bool setExif(const QString& path, const std::vector<ExifField>& fields) {
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (image.get() == nullptr)
             return false;
         image->readMetadata();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
-packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake qt6-base-dev libgl-dev libicu-dev libexiv2-dev libgtest-dev libgmock-dev
           xvfb xauth clang-format fonts-liberation2
           # Qt's own texts (standard buttons, context menus) in German
           qt6-translations-l10n

@@ -77,15 +77,6 @@ typed() {
     xdotool type --delay 60 "$1"
 }
 
-# A tree node's line: node=PATH|x,y,w,h|expanded|children
-node_field() {  # path field
-    grep -m1 -F "node=$1|" "$state" | cut -d'|' -f"$2"
-}
-
-node_is() {  # path expanded(1)/closed(0)
-    [ "$(node_field "$1" 3)" = "$2" ]
-}
-
 start_args=()
 start() {  # in the current directory, with the given locale, on start_args
     NAMWANDEL_STATE_DUMP="$state" LANG="${1:-C.UTF-8}" LC_ALL= LANGUAGE= \

@@ -40,6 +40,15 @@ expect_line() {
     has_line "$1" || fail "no line matches '$1'"
 }
 
+# A tree node's line: node=PATH|x,y,w,h|expanded|children
+node_field() {  # path field
+    grep -m1 -F "node=$1|" "$state" | cut -d'|' -f"$2"
+}
+
+node_is() {  # path expanded(1)/closed(0)
+    [ "$(node_field "$1" 3)" = "$2" ]
+}
+
 # Waits until the window has handled every key and click sent so far, and
 # what they queued: it answers the barrier key F13 only after them. Where a
 # step must leave something unchanged, this is the moment to look.

@@ -133,7 +133,7 @@ bool StateDump::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_F13 || !watched->isWindowType()) {
+    if (key->key() != Qt::Key_Pause || !watched->isWindowType()) {
         return false;
     }
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {

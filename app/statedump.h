@@ -18,9 +18,9 @@ QString WindowState(TForm1& form);
 // Writes WindowState to a file whenever it changes, checked every 50 ms;
 // the file is replaced whole, so a reader never sees half of it.
 //
-// It also answers a barrier key, F13, that no control uses: each press is
+// It also answers a barrier key, Pause, that no control uses: each press is
 // swallowed and counted in the line "barrier=N" once every call queued
-// before it has run. A test that presses F13 and waits for the count knows
+// before it has run. A test that presses it and waits for the count knows
 // the window has handled every key and click it sent before, so it can
 // check that something did not happen without waiting for a fixed time.
 class StateDump : public QObject {

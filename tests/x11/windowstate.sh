@@ -50,11 +50,12 @@ node_is() {  # path expanded(1)/closed(0)
 }
 
 # Waits until the window has handled every key and click sent so far, and
-# what they queued: it answers the barrier key F13 only after them. Where a
-# step must leave something unchanged, this is the moment to look.
+# what they queued: it answers the barrier key Pause only after them. Where
+# a step must leave something unchanged, this is the moment to look. (Pause
+# is on every keymap, so xdotool sends it without remapping a key.)
 barrier=0
 settle() {
     barrier=$((barrier + 1))
-    xdotool key F13
+    xdotool key Pause
     expect barrier "$barrier"
 }

@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QStandardItemModel>
@@ -147,10 +148,28 @@ QString WindowState(TForm1& form) {
 StateDump::StateDump(TForm1& form, QString path) : form_(form), path_(std::move(path)) {
     connect(&timer_, &QTimer::timeout, this, &StateDump::write);
     timer_.start(50);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool StateDump::eventFilter(QObject* watched, QEvent* event) {
+    // Seen once per key, where it reaches a window, before any widget.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Pause || !watched->isWindowType()) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+        // Queued behind whatever the keys before it queued.
+        QMetaObject::invokeMethod(
+            this, [this] { ++barrier_; }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void StateDump::write() {
-    const QString state = WindowState(form_);
+    const QString state = WindowState(form_) + QStringLiteral("barrier=%1\n").arg(barrier_);
     if (state == last_) {
         return;
     }

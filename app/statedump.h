@@ -17,9 +17,18 @@ QString WindowState(TForm1& form);
 
 // Writes WindowState to a file whenever it changes, checked every 50 ms;
 // the file is replaced whole, so a reader never sees half of it.
+//
+// It also answers a barrier key, Pause, that no control uses: each press is
+// swallowed and counted in the line "barrier=N" once every call queued
+// before it has run. A test that presses it and waits for the count knows
+// the window has handled every key and click it sent before, so it can
+// check that something did not happen without waiting for a fixed time.
 class StateDump : public QObject {
   public:
     StateDump(TForm1& form, QString path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void write();
@@ -27,6 +36,7 @@ class StateDump : public QObject {
     QString path_;
     QString last_;
     QTimer timer_;
+    int barrier_ = 0;
 };
 
 }  // namespace nw

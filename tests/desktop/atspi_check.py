@@ -26,13 +26,14 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, produce, seconds=20):
+def wait_for(what, produce, seconds=90):
+    """Polls until produce() gives a value; the deadline only bounds a fault."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = produce()
         if value:
             return value
-        time.sleep(0.1)
+        time.sleep(0.05)
     fail("timed out waiting for " + what)
 
 

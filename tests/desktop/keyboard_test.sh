@@ -4,6 +4,92 @@
 # addition, apply; then a menu command by keys. Usage: keyboard_test.sh PROGRAM
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# The window, driven under the virtual display. Each step waits until the
+# state the program writes shows what the step led to.
+drive() {
+    local program=$1 folder=$2 log=$3 caption=$4
+    state="$base/state.txt"
+    fail() {
+        echo "FAIL: $*"
+        echo "--- window state:"
+        cat "$state" 2>/dev/null || echo "(none)"
+        exit 1
+    }
+    # shellcheck source=../x11/windowstate.sh
+    . "$here/../x11/windowstate.sh"
+    cd /
+    NAMWANDEL_STATE_DUMP="$state" "$program" 2>"$log" &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
+    local id
+    id=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name "^Wobs" | head -n 1) ||
+        fail "no window: $(cat "$log")"
+    # No window manager runs here; the window takes the keyboard focus once
+    # it is mapped, and then its focus starts in the tree.
+    poll xdotool windowfocus --sync "$id" 2>/dev/null || fail "the window takes no focus"
+    expect focus tree
+    keys() { xdotool key --delay 50 "$@"; }
+    # Down chooses the first drive (C:, the root); then each folder of the
+    # path is found by typing its name and opened with Right.
+    keys Down
+    expect tree.current 'C:\'
+    keys Right
+    local path=C:
+    poll node_is "$path" 1 || fail "Right did not open $path"
+    local part
+    IFS=/ read -ra parts <<<"${folder#/}"
+    for part in "${parts[@]}"; do
+        xdotool type --delay 40 "$part"
+        path="$path\\$part"
+        expect tree.current "$path\\"
+        keys Right
+        poll node_is "$path" 1 || fail "Right did not open $path"
+        # The tree takes keys typed within Qt's keyboard input interval
+        # (400 ms) as one name; the next name starts after it. The last key
+        # is handled (settle) before the interval is counted, so a slow
+        # machine only lengthens the gap.
+        settle
+        sleep 0.5
+    done
+    # Mark every file of the chosen folder.
+    keys ctrl+a
+    expect selected 3
+    # Forward through the window to the addition field: selection list,
+    # spinner, filter box, the three picture buttons, the tabs, the counting
+    # choice, the example field, the addition.
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+    expect focus zusatz
+    xdotool type --delay 40 "Urlaub "
+    expect zusatz "Urlaub "
+    # Back to the apply button: example field, counting choice, tabs, quit
+    # button, apply button; Space presses it.
+    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    expect focus apply
+    keys space
+    # Done once the batch can be taken back.
+    expect undo 1
+    # The menus open with Alt: Extras, its second command marks every file
+    # in the folder and below; the caption counts them.
+    local before
+    before=$(get title)
+    keys alt
+    keys Right Down Down Return
+    counted() {
+        local title
+        title=$(get title)
+        [ "$title" != "$before" ] && [[ "$title" =~ " --- "[0-9]+" Dateien markiert ---"$ ]]
+    }
+    poll counted || fail "the caption counts no files"
+    xdotool getwindowname "$id" >"$caption"
+}
+
+if [ "${1:-}" = --inside ]; then
+    shift
+    base=$1
+    shift
+    drive "$@"
+    exit 0
+fi
 program=$(realpath "$1")
 base=$(mktemp -d "${TMPDIR:-/tmp}/nwtasten.XXXXXX")
 # The program remembers options and journals its batches: keep both
@@ -19,58 +105,7 @@ done
 mkdir "$folder/Alt"
 echo Alt >"$folder/Alt/Alt.jpg"
 
-"$here/virtual_display.sh" bash -c '
-    set -euo pipefail
-    program=$1 folder=$2 log=$3 caption=$4
-    cd /
-    "$program" 2>"$log" &
-    pid=$!
-    trap "kill $pid 2>/dev/null || true" EXIT
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^Wobs" 2>/dev/null | head -n 1) &&
-            [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "${id:-}" ] || { echo "FAIL: no window"; cat "$log"; exit 1; }
-    # No window manager runs here; give the window the keyboard focus once
-    # it can take it.
-    for _ in $(seq 50); do
-        xdotool windowfocus --sync "$id" 2>/dev/null && break
-        sleep 0.2
-    done
-    sleep 1
-    keys() { xdotool key --delay 150 "$@"; sleep 0.5; }
-    # The focus starts in the tree. Down chooses the first drive (C:, the
-    # root); then each folder of the path is found by typing its name and
-    # opened with Right.
-    keys Down
-    keys Right
-    IFS=/ read -ra parts <<<"${folder#/}"
-    for part in "${parts[@]}"; do
-        xdotool type --delay 40 "$part"
-        sleep 0.8
-        keys Right
-    done
-    # Mark every file of the chosen folder.
-    keys ctrl+a
-    # Forward through the window to the addition field: selection list,
-    # spinner, filter box, the three picture buttons, the tabs, the counting
-    # choice, the example field, the addition.
-    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
-    xdotool type --delay 40 "Urlaub "
-    sleep 0.5
-    # Back to the apply button: example field, counting choice, tabs, quit
-    # button, apply button; Space presses it.
-    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
-    keys space
-    sleep 1
-    # The menus open with Alt: Extras, its second command marks every file
-    # in the folder and below; the caption counts them.
-    keys alt
-    keys Right Down Down Return
-    sleep 1
-    xdotool getwindowname "$id" >"$caption"
-' _ "$program" "$folder" "$base/program.log" "$base/caption"
+"$here/virtual_display.sh" "$0" --inside "$base" "$program" "$folder" "$base/program.log" "$base/caption"
 
 expected=$'Urlaub 0001.jpg:Meer\nUrlaub 0002.txt:Notiz\nUrlaub 0003.jpg:Strand'
 actual=$(cd "$folder" && for f in *; do [ -f "$f" ] && printf '%s:%s\n' "$f" "$(cat "$f")"; done)

@@ -130,9 +130,9 @@ while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unuse
 for display in none ":$unused"; do
     set +e
     if [ "$display" = none ]; then
-        timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$work" 2>"$work/err.txt"
+        timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$work" 2>"$work/err.txt"
     else
-        timeout 20 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$program" "$work" 2>"$work/err.txt"
+        timeout 60 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$program" "$work" 2>"$work/err.txt"
     fi
     status=$?
     set -e
@@ -143,7 +143,7 @@ for display in none ":$unused"; do
 done
 # A window system that fails for another reason says so, with Qt's words why.
 set +e
-timeout 20 env -u WAYLAND_DISPLAY DISPLAY=":$unused" QT_QPA_PLATFORM=gibtsnicht "$program" "$work" \
+timeout 60 env -u WAYLAND_DISPLAY DISPLAY=":$unused" QT_QPA_PLATFORM=gibtsnicht "$program" "$work" \
     2>"$work/err.txt"
 status=$?
 set -e
@@ -156,7 +156,7 @@ grep -q 'gibtsnicht' "$work/err.txt" || fail "unknown platform: Qt's reason is m
 touch "$work/datei"
 for bad in "$work/fehlt" "$work/datei"; do
     set +e
-    timeout 20 "$here/virtual_display.sh" "$program" "$bad" >"$work/out.txt" 2>"$work/err.txt"
+    timeout 60 "$here/virtual_display.sh" "$program" "$bad" >"$work/out.txt" 2>"$work/err.txt"
     status=$?
     set -e
     [ "$status" -eq 2 ] || fail "$bad: exit status $status, expected 2"

@@ -25,13 +25,16 @@ for _ in $(seq 10); do
     # so the probe below could leave it refusing the program's connection.
     Xvfb ":$number" -screen 0 1600x1400x24 -nolisten tcp -noreset >"$tmp/log" 2>&1 &
     server=$!
-    for _ in $(seq 100); do
+    # Polled until it answers or ends; the deadline only bounds a server
+    # that hangs.
+    end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
         kill -0 "$server" 2>/dev/null || break
         if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
             display=":$number"
             break
         fi
-        sleep 0.1
+        sleep 0.05
     done
     [ -n "$display" ] && break
     stop_server

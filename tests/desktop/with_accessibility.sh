@@ -9,12 +9,11 @@ exec "$here/virtual_display.sh" dbus-run-session -- bash -c '
     launcher=$!
     trap "kill $launcher 2>/dev/null || true" EXIT
     # Qt asks for the bus when it starts; wait until it answers.
-    for _ in $(seq 100); do
-        if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress >/dev/null 2>&1; then
-            break
-        fi
-        sleep 0.1
+    end=$((SECONDS + 60))
+    until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$end" ] || { echo "the accessibility bus does not answer"; exit 1; }
+        sleep 0.05
     done
     "$@"
 ' _ "$@"

@@ -29,6 +29,8 @@ state="$work/state.txt"
 pid=
 cleanup() {
     if [ -n "$pid" ]; then
+        # A program held still (walk) takes the signal only once it goes on.
+        kill -CONT "$pid" 2>/dev/null || true
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
@@ -45,37 +47,8 @@ fail() {
     exit 1
 }
 
-# The value of one line of the state picture.
-get() {
-    grep -m1 "^$1=" "$state" 2>/dev/null | cut -d= -f2- || true
-}
-
-# Waits (up to 10 s) until the line KEY reads VALUE.
-expect() {
-    local key=$1 value=$2
-    for _ in $(seq 200); do
-        [ "$(get "$key")" = "$value" ] && return 0
-        sleep 0.05
-    done
-    fail "$key should read '$value' but reads '$(get "$key")'"
-}
-
-# Waits (up to TRIES polls, 200 by default) until the state holds a line
-# matching the pattern; prints it. False when none came.
-has_line() {
-    for _ in $(seq "${2:-200}"); do
-        if grep -m1 -E "$1" "$state" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
-# As has_line, but a missing line fails the test.
-expect_line() {
-    has_line "$1" || fail "no line matches '$1'"
-}
+# shellcheck source=windowstate.sh
+. "$(dirname "$(realpath "$0")")/windowstate.sh"
 
 # The centre of a control (at.NAME) or of "x,y,w,h".
 centre_of() {
@@ -104,18 +77,14 @@ typed() {
     xdotool type --delay 60 "$1"
 }
 
-# A tree node's line: node=PATH|x,y,w,h|expanded|children
-node_field() {  # path field
-    grep -m1 -F "node=$1|" "$state" | cut -d'|' -f"$2"
-}
-
 start_args=()
 start() {  # in the current directory, with the given locale, on start_args
     NAMWANDEL_STATE_DUMP="$state" LANG="${1:-C.UTF-8}" LC_ALL= LANGUAGE= \
         QT_QPA_PLATFORM=xcb "$program" "${start_args[@]}" >"$work/program.log" 2>&1 &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Wobs' Namwandel" | head -1) ||
-        fail "the window did not appear"
+    barrier=0
+    wid=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name "Wobs' Namwandel" |
+        head -1) || fail "the window did not appear"
     expect title "Wobs' Namwandel 0.2.3"
     # The pointer over the window gives it the keyboard (no window manager here).
     xdotool mousemove --window "$wid" 5 300
@@ -183,7 +152,7 @@ spinner)
     # brought within the limit.
     keys End shift+Home BackSpace
     expect spin.text ""
-    sleep 0.3
+    settle
     expect title "Wobs' Namwandel 0.2.3 --- 1 Datei markiert ---"
     keys Tab
     expect spin.value 10
@@ -223,28 +192,24 @@ tree)
             else
                 break
             fi
-            sleep 0.1
+            # The node's place once the tree has scrolled.
+            settle
         done
         # shellcheck disable=SC2046
         click_at $(centre_of "$rect") 2
-        for _ in $(seq 200); do
-            [ "$(node_field "$path" 3)" = 1 ] && break
-            sleep 0.05
-        done
-        [ "$(node_field "$path" 3)" = 1 ] || fail "double click did not open $path"
+        poll node_is "$path" 1 || fail "double click did not open $path"
         expect tree.editing 0
     done
     expect frame "Dateiauswahl ($path\\)"
 
     # "*" on baum, closed again: one level opens, a stays closed.
     keys Left
-    for _ in $(seq 100); do [ "$(node_field "$path" 3)" = 0 ] && break; sleep 0.05; done
-    [ "$(node_field "$path" 3)" = 0 ] || fail "Left did not close $path"
+    poll node_is "$path" 0 || fail "Left did not close $path"
     keys asterisk
-    for _ in $(seq 200); do [ "$(node_field "$path" 3)" = 1 ] && break; sleep 0.05; done
-    [ "$(node_field "$path" 3)" = 1 ] || fail "* did not open $path"
-    sleep 0.5
-    [ "$(node_field "$path\\a" 3)" = 0 ] || fail "* opened more than one level"
+    poll node_is "$path" 1 || fail "* did not open $path"
+    # Whatever the key set off has run by now.
+    settle
+    node_is "$path\\a" 0 || fail "* opened more than one level"
     expect tree.editing 0
     kill -0 "$pid" || fail "the program ended"
     ;;
@@ -324,7 +289,7 @@ compose)
     expect focus zusatz
     for _ in $(seq 5); do
         keys dead_circumflex a
-        has_line '^zusatz=.' 40 >/dev/null || true
+        settle
         [ "$(get zusatz)" = "â" ] && break
         keys End shift+Home BackSpace
         expect zusatz ""
@@ -369,16 +334,32 @@ startfolder)
 
 walk)
     # Enough folders that marking them all lasts well past the half second
-    # after which the window paints again and listens for Escape.
+    # after which the window paints again and listens for Escape. Made in one
+    # call; each folder costs its removal a block to free, the bulk of this
+    # test's time on a disk that discards freed blocks.
     mkdir -p baum
     (cd baum && mkdir -p d{000..599}/e{00..99})
-    total=$(find . -mindepth 1 -type d | wc -l)
+    total=$((1 + 600 + 600 * 100))
     start
     # Extras, its first command: mark every folder below.
     keys alt
     keys Right Down Return
-    line=$(expect_line "^title=Wobs' Namwandel 0\.2\.3 --- Suche läuft: [0-9]+")
+    # The walk runs on while this script looks, and may end before Escape
+    # reaches it on a busy machine. So the program is held still while its
+    # state is read, and Escape is pressed while it is held: once it goes
+    # on, its next look at the keyboard finds Escape, with the walk still
+    # running.
+    walking() {
+        kill -STOP "$pid"
+        grep -m1 -E "^title=Wobs' Namwandel 0\.2\.3 --- Suche läuft: [0-9]+" "$state" && return 0
+        kill -CONT "$pid"
+        return 1
+    }
+    poll walking >/dev/null || fail "the walk did not show its running count"
     keys Escape
+    # Sent and taken by the X server before the program goes on.
+    xdotool getwindowname "$wid" >/dev/null
+    kill -CONT "$pid"
     line=$(expect_line "^title=Wobs' Namwandel 0\.2\.3 --- Suche abgebrochen: [0-9]+ Verzeichnisse markiert ---$")
     found=$(sed -E 's/.*: ([0-9]+) Verz.*/\1/' <<<"$line")
     [ "$found" -gt 0 ] && [ "$found" -lt "$total" ] || fail "walk ended with $found folders"

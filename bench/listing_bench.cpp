@@ -5,6 +5,7 @@
 #include "export/listing.h"
 #include "platform/collation.h"
 #include "platform/posixfilesystem.h"
+#include "selection/texts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,7 +65,7 @@ void listing100k() {
     const LocaleFormats locale(germanLocale());
     const CaseInsensitiveCollation collation(germanLocale());
     const QDateTime now = QDateTime::currentDateTime();
-    const ListingOptions options{true, QStringLiteral("Wobs' Namwandel 0.2.3")};
+    const ListingOptions options{true, kProgramTitle};
     qsizetype projectSize = 0;
     qsizetype baselineSize = 0;
     const auto project = [&] {

@@ -1,5 +1,6 @@
 #include "app/previewmodel.h"
 
+#include "batch/plan/sidecars.h"
 #include "platform/winpath.h"
 
 #include <QBrush>
@@ -105,7 +106,15 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return newText(index.row());
         case Qt::ToolTipRole: {
-            const QString why = reason(index.row());
+            QString why = reason(index.row());
+            // The sidecar files the row takes along.
+            const PlanStep* step = stepFor(index.row());
+            if (step != nullptr && !plan_->isDates()) {
+                const QString along = sidecarSummary(*plan_, index.row());
+                if (!along.isEmpty()) {
+                    why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + along;
+                }
+            }
             return why.isEmpty() ? QVariant() : QVariant(why);
         }
         case Qt::ForegroundRole: {

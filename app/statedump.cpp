@@ -102,6 +102,8 @@ QString WindowState(TForm1& form) {
     add("redo",
         QString::number(
             control<QAction>(form, "RueckgaengiggemachteAktionwiederholen1")->isEnabled() ? 1 : 0));
+    add("sidecars",
+        QString::number(control<QAction>(form, "Begleitdateienmitnehmen1")->isChecked() ? 1 : 0));
 
     const std::pair<const char*, const QWidget*> named[] = {
         {"beispiel", control<QLineEdit>(form, "beispiel")},

@@ -155,6 +155,10 @@ class TForm1 : public QMainWindow {
     void Umbenennungskettenaufloesen1Click();
     bool resolveChains() const;
 
+    // "Begleitdateien mitnehmen": renamed files take their sidecar files along.
+    void Begleitdateienmitnehmen1Click();
+    bool takeSidecars() const;
+
     // Controls.
     QWidget* client = nullptr;
     QGroupBox* GroupBox2 = nullptr;
@@ -212,6 +216,7 @@ class TForm1 : public QMainWindow {
     QAction* Datei1 = nullptr;
     QAction* Action1 = nullptr;
     QAction* Umbenennungskettenaufloesen1 = nullptr;
+    QAction* Begleitdateienmitnehmen1 = nullptr;
     QAction* LetzteAktionrueckgaengigmachen1 = nullptr;
     QAction* RueckgaengiggemachteAktionwiederholen1 = nullptr;
 

@@ -443,6 +443,7 @@ void TForm1::nameControls() {
         NAMED(Datei1),
         NAMED(Action1),
         NAMED(Umbenennungskettenaufloesen1),
+        NAMED(Begleitdateienmitnehmen1),
         NAMED(LetzteAktionrueckgaengigmachen1),
         NAMED(RueckgaengiggemachteAktionwiederholen1),
     };

@@ -17,6 +17,7 @@ namespace nw {
 namespace {
 
 const QString kResolveChainsKey = QStringLiteral("Umbenennungsketten");
+const QString kSidecarsKey = QStringLiteral("Begleitdateien");
 
 }  // namespace
 
@@ -29,6 +30,12 @@ void TForm1::setupUndo() {
         services_.settings->value(kResolveChainsKey, true).toBool());
     connect(Umbenennungskettenaufloesen1, &QAction::triggered, this,
             &TForm1::Umbenennungskettenaufloesen1Click);
+    Begleitdateienmitnehmen1 = Einstellunge1->addAction(QStringLiteral("Begleitdateien mitnehmen"));
+    Begleitdateienmitnehmen1->setCheckable(true);
+    Begleitdateienmitnehmen1->setChecked(services_.settings != nullptr &&
+                                         services_.settings->value(kSidecarsKey, false).toBool());
+    connect(Begleitdateienmitnehmen1, &QAction::triggered, this,
+            &TForm1::Begleitdateienmitnehmen1Click);
 
     Extras1->addSeparator();
     LetzteAktionrueckgaengigmachen1 =
@@ -52,6 +59,17 @@ bool TForm1::resolveChains() const {
 void TForm1::Umbenennungskettenaufloesen1Click() {
     if (services_.settings != nullptr) {
         services_.settings->setValue(kResolveChainsKey, resolveChains());
+    }
+    schedulePreview();
+}
+
+bool TForm1::takeSidecars() const {
+    return Begleitdateienmitnehmen1->isChecked();
+}
+
+void TForm1::Begleitdateienmitnehmen1Click() {
+    if (services_.settings != nullptr) {
+        services_.settings->setValue(kSidecarsKey, takeSidecars());
     }
     schedulePreview();
 }

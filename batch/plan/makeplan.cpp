@@ -9,6 +9,7 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
                    const PlanOptions& given) {
     PlanOptions options = given;
     options.resolveChains = given.resolveChains || request.resolveChains;
+    options.sidecars = given.sidecars || request.sidecars;
     switch (request.kind) {
         case BatchKind::Numeric:
             return planNumeric(fs, request.entries, request.naming, options);

@@ -25,6 +25,7 @@ struct PlanRequest {
     QDateTime rangeEnd;                 // RandomDates
     Random random;                      // a copy of the program's generator; the plan draws from it
     bool resolveChains = false;         // renames: classified for a run that resolves chains
+    bool sidecars = false;              // renames: each file takes its sidecar files along
 };
 
 // The plan of any kind. locale serves the text modifications.

@@ -1,5 +1,7 @@
 #include "batch/plan/plan.h"
 
+#include "platform/winpath.h"
+
 namespace nw {
 
 QString stepReason(const BatchPlan& plan, int row) {
@@ -9,6 +11,10 @@ QString stepReason(const BatchPlan& plan, int row) {
         const PlanStep& end = plan.steps[size_t(s.other)];
         text += QStringLiteral(": ") + stepClassText(end.cls, end.other);
     }
+    // The problem is a sidecar file's: say which.
+    if (s.sidecar >= 0 && size_t(s.sidecar) < plan.sidecars.size())
+        text = QStringLiteral("Begleitdatei ") +
+               namePart(plan.sidecars[size_t(s.sidecar)].oldPath) + QStringLiteral(": ") + text;
     return text;
 }
 

@@ -35,6 +35,10 @@ struct PlanStep {
     // Another step of the batch takes this step's old name: by the time this
     // step runs, the path may name that other entry.
     bool claimed = false;
+
+    // Sidecar files: the member of this row's group whose problem the row
+    // shows (an index into BatchPlan::sidecars), or -1.
+    qint32 sidecar = -1;
 };
 
 // How the run talks to the reporter: the two forms the batches have.
@@ -81,6 +85,18 @@ struct BatchPlan {
     // or -1; empty when no entry lies below another.
     std::vector<qint32> parentStep;
 
+    // Sidecar files taken along with the rows: row r's members are
+    // sidecars[sidecarStart[r], sidecarStart[r + 1]), each a step of its own
+    // (other names a row). Both are empty when no row takes any. A step's
+    // holder counts the members behind the rows: holder >= steps.size() is
+    // the member holder - steps.size().
+    std::vector<PlanStep> sidecars;
+    std::vector<qint32> sidecarStart;
+    bool hasSidecars() const { return !sidecars.empty(); }
+    int sidecarCount(int row) const {
+        return sidecars.empty() ? 0 : sidecarStart[size_t(row) + 1] - sidecarStart[size_t(row)];
+    }
+
     bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
     // The selection row handled at walk position pos.
     int rowAt(int pos) const {
@@ -102,6 +118,8 @@ struct PlanOptions {
     bool looksInRun = false;
     // Classify for a run that resolves chains (ExecuteOptions::resolveChains).
     bool resolveChains = false;
+    // Rename plans take each file's sidecar files along (see sidecars.h).
+    bool sidecars = false;
 
     // The options of a plan made to run at once.
     static PlanOptions forRun(bool resolveChains = false) {

@@ -1,6 +1,7 @@
 #include "batch/plan/renameplans.h"
 
 #include "batch/plan/classify.h"
+#include "batch/plan/sidecars.h"
 #include "batch/rules/codepoints.h"
 #include "platform/winpath.h"
 
@@ -115,10 +116,13 @@ class FolderPrefetch {
 BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& options,
                            FolderPrefetch* prefetch = nullptr) {
     if (!plan.cancelled) {
-        classifyRenames(
-            fs, plan, options.stop,
-            [prefetch]() -> FolderNames* { return prefetch ? prefetch->take() : nullptr; },
-            options.resolveChains);
+        const std::function<FolderNames*()> readAlready = [prefetch]() -> FolderNames* {
+            return prefetch ? prefetch->take() : nullptr;
+        };
+        if (options.sidecars)
+            classifyWithSidecars(fs, plan, options.stop, readAlready, options.resolveChains);
+        else
+            classifyRenames(fs, plan, options.stop, readAlready, options.resolveChains);
     }
     return plan;
 }

@@ -33,8 +33,10 @@ class Executor {
           reporter_(reporter),
           options_(options),
           count_(static_cast<int>(plan.steps.size())),
+          units_(count_ + static_cast<int>(plan.sidecars.size())),
           chains_(options.resolveChains || plan.chainsResolved),
-          outcomes_(plan.steps.size(), StepOutcome::NotRun) {}
+          outcomes_(plan.steps.size(), StepOutcome::NotRun),
+          memberOk_(plan.sidecars.size(), 0) {}
 
     BatchResult run() {
         // A cancelled plan is incomplete: it must never reach the disk.
@@ -119,11 +121,12 @@ class Executor {
         if (!options_.observer || plan_.isDates())
             return false;
         // Entries below a folder of the batch run out of list order.
-        return !chains_ ||
-               (plan_.parentStep.empty() &&
-                std::none_of(plan_.steps.begin(), plan_.steps.end(), [](const PlanStep& s) {
-                    return s.cls == StepClass::TargetFreedBySelection;
-                }));
+        const auto waits = [](const PlanStep& s) {
+            return s.cls == StepClass::TargetFreedBySelection;
+        };
+        return !chains_ || (plan_.parentStep.empty() &&
+                            std::none_of(plan_.steps.begin(), plan_.steps.end(), waits) &&
+                            std::none_of(plan_.sidecars.begin(), plan_.sidecars.end(), waits));
     }
 
     // Waits for the part that holds walk position pos. False when the
@@ -200,7 +203,16 @@ class Executor {
             reporter_.setCountText(countText());
     }
 
+    // A row, or a sidecar file (a unit at count_ and above) of a row.
+    const PlanStep& unit(int u) const {
+        return u < count_ ? plan_.steps[u] : plan_.sidecars[size_t(u - count_)];
+    }
+
     void handle(int row) {
+        if (row >= count_) {
+            memberOk_[size_t(row - count_)] = attempt(unit(row));
+            return;
+        }
         runBelow(row);
         gaugeStep();
         const PlanStep& step = plan_.steps[row];
@@ -209,7 +221,60 @@ class Executor {
                 reporter_.setCountText(QString());
             return;
         }
-        report(row, attempt(step));
+        report(row, attemptGroup(row));
+    }
+
+    // The outcome of a unit renamed by a cycle.
+    void finish(int u, bool ok) {
+        if (u >= count_) {
+            memberOk_[size_t(u - count_)] = ok;
+            return;
+        }
+        gaugeStep();
+        report(u, ok);
+    }
+
+    // A row's sidecar files go first, and the row only where every one of
+    // them went: a group moves whole. A member's problem known from the
+    // plan stops the group before anything moves; one found by the run
+    // stops it there, and the members moved already go back, so a failed
+    // group keeps its names and nothing is left apart from its file.
+    bool runMembers(int row) {
+        const int from = plan_.sidecars.empty() ? 0 : plan_.sidecarStart[size_t(row)];
+        const int to = plan_.sidecars.empty() ? 0 : plan_.sidecarStart[size_t(row) + 1];
+        for (int k = from; k < to; ++k) {
+            const int u = count_ + k;
+            if (!chains_)
+                memberOk_[size_t(k)] = attempt(unit(u));
+            else if (!done_[u])
+                runStep(u);
+            if (!memberOk_[size_t(k)])
+                return false;
+        }
+        return true;
+    }
+
+    void backOut(int row) {
+        if (plan_.sidecars.empty())
+            return;
+        for (int k = plan_.sidecarStart[size_t(row) + 1] - 1; k >= plan_.sidecarStart[size_t(row)];
+             --k) {
+            const PlanStep& member = plan_.sidecars[size_t(k)];
+            if (memberOk_[size_t(k)] && fs_.rename(member.newPath, member.oldPath))
+                memberOk_[size_t(k)] = 0;
+        }
+    }
+
+    bool attemptGroup(int row) {
+        const PlanStep& step = plan_.steps[row];
+        if (plan_.sidecarCount(row) == 0 || step.cls == StepClass::Unchanged)
+            return attempt(step);
+        if (isSkippedByRun(step.cls))
+            return false;
+        const bool ok = runMembers(row) && attempt(step);
+        if (!ok)
+            backOut(row);
+        return ok;
     }
 
     // Each path is a heap block of its own: the paths of a step a few
@@ -234,8 +299,8 @@ class Executor {
     }
 
     void runResolvingChains() {
-        done_.assign(count_, 0);
-        mark_.assign(count_, -1);
+        done_.assign(units_, 0);
+        mark_.assign(units_, -1);
         listChildren();
         for (int pos = 0; pos < count_; ++pos) {
             if (!partReady(pos))
@@ -248,7 +313,7 @@ class Executor {
     void runStep(int row) {
         if (done_[row])
             return;
-        if (plan_.steps[row].cls == StepClass::TargetFreedBySelection) {
+        if (unit(row).cls == StepClass::TargetFreedBySelection) {
             runChain(row);
         } else {
             done_[row] = 1;
@@ -278,7 +343,7 @@ class Executor {
     }
 
     void runBelow(int row) {
-        if (children_.empty() || childStart_[row] == childStart_[row + 1])
+        if (children_.empty() || row >= count_ || childStart_[row] == childStart_[row + 1])
             return;
         for (int i = childStart_[row]; i < childStart_[row + 1]; ++i)
             runStep(children_[i]);
@@ -294,8 +359,8 @@ class Executor {
         // An entry planned as fine may still wait for one later in the
         // walk when the chain runs early: follow every holder not yet run.
         while (true) {
-            const int h = plan_.steps[cur].holder;
-            if (h < 0 || done_[h] || !movesWhenChainsResolved(plan_.steps[h].cls))
+            const int h = unit(cur).holder;
+            if (h < 0 || done_[h] || !movesWhenChainsResolved(unit(h).cls))
                 break;
             if (mark_[h] == start) {
                 cycle = h == start;
@@ -323,8 +388,25 @@ class Executor {
     void runCycle(const std::vector<int>& chain) {
         for (int row : chain)
             runBelow(row);
+        // The sidecar files of the cycle's rows go first; where one cannot,
+        // the cycle does not move, and the members moved go back.
+        bool membersMoved = true;
+        for (int row : chain) {
+            if (row < count_ && !runMembers(row)) {
+                membersMoved = false;
+                break;
+            }
+        }
+        if (!membersMoved) {
+            for (int i = int(chain.size()) - 1; i >= 0; --i) {
+                if (chain[i] < count_)
+                    backOut(chain[i]);
+                finish(chain[i], false);
+            }
+            return;
+        }
         changed_ = true;
-        const PlanStep& first = plan_.steps[chain[0]];
+        const PlanStep& first = unit(chain[0]);
         const QString dir = directoryPart(first.oldPath);
         QString temp;
         for (int attempt = 0; attempt < 16; ++attempt) {
@@ -342,14 +424,15 @@ class Executor {
         std::vector<char> ok(n, 0);
         if (temp.isEmpty()) {
             for (int i = n - 1; i >= 0; --i) {
-                gaugeStep();
-                report(chain[i], false);
+                if (chain[i] < count_)
+                    backOut(chain[i]);
+                finish(chain[i], false);
             }
             return;
         }
         int failedAt = -1;
         for (int i = n - 1; i >= 1; --i) {
-            const PlanStep& s = plan_.steps[chain[i]];
+            const PlanStep& s = unit(chain[i]);
             if (!fs_.rename(s.oldPath, s.newPath)) {
                 failedAt = i;
                 break;
@@ -362,7 +445,7 @@ class Executor {
             // Back out in reverse; a name taken meanwhile by another program
             // ends the backing out, and those entries keep their new names.
             for (int i = failedAt < 0 ? 1 : failedAt + 1; i < n; ++i) {
-                const PlanStep& s = plan_.steps[chain[i]];
+                const PlanStep& s = unit(chain[i]);
                 if (!fs_.rename(s.newPath, s.oldPath))
                     break;
                 ok[i] = 0;
@@ -370,8 +453,9 @@ class Executor {
             fs_.rename(temp, first.oldPath);
         }
         for (int i = n - 1; i >= 0; --i) {
-            gaugeStep();
-            report(chain[i], ok[i] != 0);
+            if (!ok[i] && chain[i] < count_)
+                backOut(chain[i]);
+            finish(chain[i], ok[i] != 0);
         }
     }
 
@@ -381,8 +465,10 @@ class Executor {
     BatchReporter& reporter_;
     const ExecuteOptions& options_;
     const int count_;
+    const int units_;  // the rows and their sidecar files
     const bool chains_;
     std::vector<StepOutcome> outcomes_;
+    std::vector<char> memberOk_;   // per sidecar file: renamed
     std::vector<int> childStart_;  // children_[childStart_[row], childStart_[row + 1])
     std::vector<int> children_;
     std::vector<char> done_;

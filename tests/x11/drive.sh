@@ -232,6 +232,37 @@ dates)
     done
     ;;
 
+sidecars)
+    # Raw photos with their sidecar files; only the raw files are marked.
+    for name in IMG_0001.CR2 IMG_0001.xmp IMG_0002.CR2 IMG_0002.JPG; do
+        echo "$name" >"$name"
+    done
+    start
+    expect sidecars 0
+    # Einstellunge is the menu bar's first menu; the option is its fourth item.
+    click_at 30 10
+    keys Down Down Down Down Return
+    expect sidecars 1
+    click filelist
+    # The first and the third entry, each raw file.
+    keys Home ctrl+Down ctrl+Down ctrl+space
+    expect selected 2
+    click zusatz
+    expect focus zusatz
+    typed "Urlaub "
+    expect preview.0 "Urlaub 0001.cr2"
+    click apply
+    expect undo 1
+    want="Urlaub 0001.cr2 Urlaub 0001.xmp Urlaub 0002.JPG Urlaub 0002.cr2 "
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "renamed to: $(ls)"
+    [ "$(cat "Urlaub 0001.xmp")" = IMG_0001.xmp ] || fail "contents moved"
+    click filelist
+    keys ctrl+z
+    expect undo 0
+    want="IMG_0001.CR2 IMG_0001.xmp IMG_0002.CR2 IMG_0002.JPG "
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "after undo: $(ls)"
+    ;;
+
 batch)
     for name in b.jpg a.jpg; do echo "$name" >"$name"; done
     start

@@ -192,6 +192,28 @@ void appendIdentity(QByteArray& out, const EntryIdentity& id) {
     appendNumber(out, id.stampNanos);
 }
 
+// One R record, without its line end.
+void appendRename(QByteArray& text, int row, const PlanStep& s, QStringView dir,
+                  EntryBatch* looks) {
+    text += "R\t";
+    appendNumber(text, qint64(row));
+    text += '\t';
+    appendNumber(text, s.id);
+    text += '\t';
+    appendPath(text, QStringView(s.oldPath).mid(dir.size()));
+    text += '\t';
+    // A new path outside the folder is no name: keep it whole.
+    appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
+                                               : QStringView(s.newPath));
+    text += '\t';
+    // The number alone is no proof: it is handed on once the entry
+    // is gone. Looked at now, before the run renames the entry.
+    std::optional<EntryIdentity> id = looks ? looks->identity(s.oldPath) : std::nullopt;
+    if (!id || s.id == 0 || id->inode != s.id)
+        id = EntryIdentity{};
+    appendIdentity(text, *id);
+}
+
 }  // namespace
 
 QByteArray journalHead(const BatchPlan& plan) {
@@ -242,23 +264,19 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to, Ent
             text += '\t';
             appendPath(text, QStringView(s.oldPath).mid(dir.size()));
         } else {
-            text += "R\t";
-            appendNumber(text, qint64(row));
-            text += '\t';
-            appendNumber(text, s.id);
-            text += '\t';
-            appendPath(text, QStringView(s.oldPath).mid(dir.size()));
-            text += '\t';
-            // A new path outside the folder is no name: keep it whole.
-            appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
-                                                       : QStringView(s.newPath));
-            text += '\t';
-            // The number alone is no proof: it is handed on once the entry
-            // is gone. Looked at now, before the run renames the entry.
-            std::optional<EntryIdentity> id = looks ? looks->identity(s.oldPath) : std::nullopt;
-            if (!id || s.id == 0 || id->inode != s.id)
-                id = EntryIdentity{};
-            appendIdentity(text, *id);
+            // A row's sidecar files are records of their own with the row's
+            // number, before the row as the run renames them; they share
+            // its folder.
+            for (int k = plan.sidecars.empty() ? 0 : plan.sidecarStart[size_t(row)];
+                 !plan.sidecars.empty() && k < plan.sidecarStart[size_t(row) + 1]; ++k) {
+                const PlanStep& member = plan.sidecars[size_t(k)];
+                if (isSkippedByRun(member.cls))
+                    continue;
+                appendRename(text, row, member, dir, looks);
+                text += '\n';
+                ++records;
+            }
+            appendRename(text, row, s, dir, looks);
         }
         text += '\n';
         ++records;

@@ -18,7 +18,14 @@
 
 namespace nw {
 
-enum class BatchKind { Numeric, Alphabetic, Modification, FixedDate, RandomDates };
+enum class BatchKind {
+    Numeric,
+    Alphabetic,
+    Modification,
+    FixedDate,
+    RandomDates,
+    CaptureDates,  // each file's last-write time becomes its capture time
+};
 
 struct PlanStep {
     QString oldPath;
@@ -35,6 +42,9 @@ struct PlanStep {
     // Another step of the batch takes this step's old name: by the time this
     // step runs, the path may name that other entry.
     bool claimed = false;
+    // "Aufnahmedatum einfügen": the file has no capture time, so its
+    // last-write time went into the name (a warning, not a problem).
+    bool noCaptureTime = false;
 };
 
 // How the run talks to the reporter: the two forms the batches have.
@@ -81,7 +91,10 @@ struct BatchPlan {
     // or -1; empty when no entry lies below another.
     std::vector<qint32> parentStep;
 
-    bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
+    bool isDates() const {
+        return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates ||
+               kind == BatchKind::CaptureDates;
+    }
     // The selection row handled at walk position pos.
     int rowAt(int pos) const {
         return reverseWalk ? static_cast<int>(steps.size()) - 1 - pos : pos;

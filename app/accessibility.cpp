@@ -109,6 +109,7 @@ struct Controls {
     QTreeView* ListBox1 = find<QTreeView>("ListBox1");
     QRadioButton* RadioButton2 = find<QRadioButton>("RadioButton2");
     QRadioButton* RadioButton3 = find<QRadioButton>("RadioButton3");
+    QRadioButton* RadioButton4 = find<QRadioButton>("RadioButton4");
     QTabWidget* Register2 = find<QTabWidget>("Register2");
     QToolButton* SpeedButton1 = find<QToolButton>("SpeedButton1");
     QToolButton* SpeedButton2 = find<QToolButton>("SpeedButton2");
@@ -199,6 +200,8 @@ void describeControls(QWidget& window) {
              QStringLiteral("Alle Dateien erhalten dasselbe Datum."));
     describe(f.DateTimePicker1, QStringLiteral("Auf das Datum"),
              QStringLiteral("Das Datum, das alle Dateien erhalten."));
+    describe(f.RadioButton4, f.RadioButton4->text(),
+             QStringLiteral("Jede Datei erhält das Datum, an dem das Foto aufgenommen wurde."));
 
     for (QDateEdit* picker : {f.DateTimePicker1, f.DateTimePicker2, f.DateTimePicker3}) {
         describeCalendar(picker->calendarWidget(), picker->accessibleName());

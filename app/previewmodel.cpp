@@ -86,6 +86,9 @@ QString PreviewModel::reason(int row) const {
     if (problem || step->cls == StepClass::BecomesHidden) {
         return stepReason(*plan_, row);
     }
+    if (step->noCaptureTime) {
+        return noCaptureTimeWarning();
+    }
     return {};
 }
 

@@ -123,6 +123,10 @@ QString WindowState(TForm1& form) {
         {"filter", control<QComboBox>(form, "FilterComboBox1")},
         {"apply", control<QToolButton>(form, "SpeedButton2")},
         {"checkbox1", control<QCheckBox>(form, "CheckBox1")},
+        // The options of the dates tab, picked with the arrow keys.
+        {"radio2", control<QRadioButton>(form, "RadioButton2")},
+        {"radio3", control<QRadioButton>(form, "RadioButton3")},
+        {"radio4", control<QRadioButton>(form, "RadioButton4")},
     };
     QString focus = QStringLiteral("-");
     for (const QWidget* w = QApplication::focusWidget(); w != nullptr && focus == u"-";

@@ -5,6 +5,7 @@
 #include "app/gauge.h"
 #include "app/previewmodel.h"
 #include "app/statusbar.h"
+#include "batch/plan/capturetimes.h"
 #include "batch/plan/makeplan.h"
 #include "batch/rules/modifications.h"
 #include "batch/run/journal/store.h"
@@ -302,6 +303,19 @@ class TForm1 : public QMainWindow {
     FileList* fileList_ = nullptr;
     Random random_;
     bool rereading_ = false;
+
+    // Capture dates: the option "Aufnahmedatum übernehmen" of the dates tab
+    // (the modification "Aufnahmedatum einfügen" needs no control of its own).
+  public:
+    // Where plans learn the capture times: the files' own metadata, read
+    // through one cache, unless another source is handed here (tests).
+    void setCaptureTimes(std::shared_ptr<CaptureTimes> times) { captureTimes_ = std::move(times); }
+
+  private:
+    QRadioButton* RadioButton4 = nullptr;
+    void RadioButton4Click();
+    bool ApplyCaptureDates();
+    std::shared_ptr<nw::CaptureTimes> captureTimes_;
 };
 
 }  // namespace nw

@@ -78,6 +78,9 @@ void TForm1::goClick() {
         if (returned && RadioButton3->isChecked()) {
             returned = ApplyRandomDates();
         }
+        if (returned && RadioButton4->isChecked()) {
+            returned = ApplyCaptureDates();
+        }
     }
     if (Register2->currentWidget() == modifikationen) {
         returned = ApplyNameModification();
@@ -133,6 +136,22 @@ bool TForm1::ApplyRandomDates() {
     const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::RandomDates);
     Reporter reporter(*this);
     return runPlan(*plan, reporter);
+}
+
+// Each file's capture time from the plan; the run counts the files it
+// skips for want of one in status panel 1.
+bool TForm1::ApplyCaptureDates() {
+    const std::shared_ptr<const BatchPlan> plan = planForRun(BatchKind::CaptureDates);
+    Reporter reporter(*this);
+    return runPlan(*plan, reporter);
+}
+
+// No picker serves the capture dates: both are covered.
+void TForm1::RadioButton4Click() {
+    Panel3->show();
+    Panel4->show();
+    Panel3->raise();
+    Panel4->raise();
 }
 
 void TForm1::radiobutton2Click() {

@@ -3,6 +3,7 @@
 
 #include "app/keyfilter.h"
 #include "app/texts.h"
+#include "batch/rules/capturepattern.h"
 #include "batch/rules/sequential.h"
 #include "platform/winpath.h"
 
@@ -42,6 +43,7 @@ bool isDigit(char32_t c) {
 const QString kShorten = QStringLiteral("Dateinamen kürzen");
 const QString kInsert = QStringLiteral("Ausdruck einfügen");
 const QString kRandomNames = QStringLiteral("zufällige Dateinamen vergeben");
+const QString kInsertCaptureDate = QStringLiteral("Aufnahmedatum einfügen");
 
 }  // namespace
 
@@ -65,7 +67,8 @@ bool TForm1::keepTypedCharacter(QObject* field, char32_t c) const {
         return !isReserved(c);
     }
     if (field == modausdr2) {
-        if (modifikation->currentText() == kInsert) {
+        if (modifikation->currentText() == kInsert ||
+            modifikation->currentText() == kInsertCaptureDate) {
             return isDigit(c);
         }
         return !isReserved(c);
@@ -191,6 +194,7 @@ void TForm1::modifikationChange() {
         {u"Leerzeichen am Anf./Ende entfernen", u"", u""},
         {u"Umlaute durch ue, oe, ae ersetzen", u"", u""},
         {u"zufällige Dateinamen vergeben", u"Mindestlänge:", u"Höchstlänge:"},
+        {u"Aufnahmedatum einfügen", u"Muster:", u"einfügen ab Zeichen #:"},
     };
     modausdr1->clear();
     modausdr2->clear();
@@ -205,6 +209,11 @@ void TForm1::modifikationChange() {
     if (text == kRandomNames) {
         modausdr1->setText(QStringLiteral("5"));
         modausdr2->setText(QStringLiteral("10"));
+    }
+    // The pattern starts as the program sets it, as the random lengths do;
+    // the position is the user's, as under "Ausdruck einfügen".
+    if (text == kInsertCaptureDate) {
+        modausdr1->setText(defaultCapturePattern());
     }
     for (auto [label, field] : {std::pair{modlabel1, modausdr1}, std::pair{modlabel2, modausdr2}}) {
         if (label->text().isEmpty()) {

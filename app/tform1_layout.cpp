@@ -267,6 +267,10 @@ void TForm1::buildControls() {
     connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::radiobutton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TForm1::DateTimePicker1Change);
+    // Below the fixed date's cover, which must never hide it.
+    RadioButton4 = new QRadioButton(QStringLiteral("Aufnahmedatum übernehmen"), daenderung);
+    RadioButton4->setGeometry(24, 205, 200, 17);
+    connect(RadioButton4, &QRadioButton::clicked, this, &TForm1::RadioButton4Click);
 
     modifikation = new QComboBox(modifikationen);
     modifikation->setEditable(true);
@@ -327,9 +331,9 @@ void TForm1::buildControls() {
     // selection list, then the spinner and the filter box.
     const QList<QWidget*> order = {Register2,       alphnum,      beispiel,        zusatz,
                                    CheckBox1,       erweiterung,  RadioButton2,    DateTimePicker1,
-                                   DateTimePicker2, RadioButton3, DateTimePicker3, modifikation,
-                                   modausdr1,       modausdr2,    FileListBox1,    TreeView1,
-                                   ListBox1,        SpinEdit1,    FilterComboBox1};
+                                   DateTimePicker2, RadioButton3, DateTimePicker3, RadioButton4,
+                                   modifikation,    modausdr1,    modausdr2,       FileListBox1,
+                                   TreeView1,       ListBox1,     SpinEdit1,       FilterComboBox1};
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -446,6 +450,7 @@ void TForm1::nameControls() {
         NAMED(Begleitdateienmitnehmen1),
         NAMED(LetzteAktionrueckgaengigmachen1),
         NAMED(RueckgaengiggemachteAktionwiederholen1),
+        NAMED(RadioButton4),
     };
 #undef NAMED
     for (const auto& [control, name] : controls) {

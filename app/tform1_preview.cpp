@@ -48,7 +48,8 @@ bool sameRequest(const PlanRequest& a, const PlanRequest& b) {
 }
 
 bool isDateKind(BatchKind kind) {
-    return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates;
+    return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates ||
+           kind == BatchKind::CaptureDates;
 }
 
 // The folders that hold the entries, the first few of them.
@@ -120,6 +121,7 @@ void TForm1::setupPreview() {
     }
     connect(RadioButton2, &QRadioButton::toggled, this, later);
     connect(RadioButton3, &QRadioButton::toggled, this, later);
+    connect(RadioButton4, &QRadioButton::toggled, this, later);
 }
 
 void TForm1::schedulePreview() {
@@ -190,7 +192,11 @@ PlanRequest TForm1::planRequest(BatchKind kind) const {
             request.rangeEnd = pickerValue(DateTimePicker3);
             request.random = random_;
             break;
+        case BatchKind::CaptureDates:
+            break;
     }
+    // Only the capture-date batch and "Aufnahmedatum einfügen" ask them.
+    request.captureTimes = captureTimes_;
     passChainOption(request, resolveChains());
     request.sidecars = takeSidecars();
     return request;
@@ -218,6 +224,9 @@ std::optional<BatchKind> TForm1::previewKind(RandomPreview& random) const {
                                 .arg(formats.shortDate(DateTimePicker2->date()),
                                      formats.shortDate(DateTimePicker3->date()))};
             return BatchKind::RandomDates;
+        }
+        if (RadioButton4->isChecked()) {
+            return BatchKind::CaptureDates;
         }
     } else if (tab == modifikationen) {
         if (modificationByName(modifikation->currentText()) == Modification::RandomNames) {

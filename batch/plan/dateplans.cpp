@@ -2,6 +2,7 @@
 
 #include "batch/rules/dates.h"
 
+#include <QTimeZone>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -39,12 +40,17 @@ void lookAtDateStep(EntryBatch& entries, PlanStep& step) {
     }
     if (step.cls == StepClass::TimeNotStorable)
         return;
+    const StepClass before = step.cls;
     if (!state)
         step.cls = StepClass::EntryMissing;
     else if (state->attributes & AttrDirectory)
         step.cls = StepClass::IsDirectory;
     else if (state->attributes & AttrReadOnly)
         step.cls = StepClass::IsReadOnly;
+    // A folder has no capture time either, but it is skipped as a folder:
+    // only the files skipped for want of a capture time are counted.
+    if (step.cls != before)
+        step.countAdd = 0;
 }
 
 }  // namespace
@@ -199,6 +205,42 @@ BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDat
         const QDate date = baseDate.addDays(r + msecOfDay / kMsecsPerDay);
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecOfDay % kMsecsPerDay));
         plan.steps.push_back(dateStep(entries[i], converter.toUtcMsecs(date, time)));
+    }
+    classifyTimes(fs, plan, options);
+    return plan;
+}
+
+BatchPlan planCaptureDates(FileSystem& fs, const QStringList& entries, CaptureTimes* times,
+                           const PlanOptions& options) {
+    BatchPlan plan = datePlan(BatchKind::CaptureDates, entries);
+    plan.count = CountStyle::AtEnd;
+    plan.countSuffix = QStringLiteral(" ohne Aufnahmedatum \u00fcbersprungen.");
+    LocalTimeConverter converter;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (stopNow(i, options, plan))
+            return plan;
+        fetchEntryAhead(entries, i);
+        const std::optional<CaptureTime> taken =
+            times ? times->of(entries[i]) : std::optional<CaptureTime>();
+        if (!taken) {
+            PlanStep step = dateStep(entries[i], qint64(0));
+            step.cls = StepClass::NoCaptureTime;
+            step.countAdd = 1;
+            plan.steps.push_back(std::move(step));
+            continue;
+        }
+        std::optional<qint64> value;
+        if (taken->offsetSeconds) {
+            // The wall clock read as universal time, less the offset it was
+            // written with: the zone the program runs in plays no part. The
+            // years are those a file time holds, as for local times.
+            const QDateTime wall(taken->date, taken->time, QTimeZone::utc());
+            if (wall.isValid() && taken->date.year() >= 1601 && taken->date.year() <= 30827)
+                value = wall.toMSecsSinceEpoch() - qint64(*taken->offsetSeconds) * 1000;
+        } else {
+            value = converter.toUtcMsecs(taken->date, taken->time);
+        }
+        plan.steps.push_back(dateStep(entries[i], value));
     }
     classifyTimes(fs, plan, options);
     return plan;

@@ -2,6 +2,7 @@
 // The date plans: one fixed date, or random dates and times within a range,
 // for every entry. Values are local calendar times; they become universal
 // time with the offset in force on their own date.
+#include "batch/plan/capturetimes.h"
 #include "batch/plan/plan.h"
 #include "platform/random.h"
 
@@ -25,6 +26,13 @@ BatchPlan planFixedDate(FileSystem& fs, const QStringList& entries, QDate fixedD
 // same.
 BatchPlan planRandomDates(FileSystem& fs, const QStringList& entries, const QDateTime& start,
                           const QDateTime& end, Random& random, const PlanOptions& options = {});
+
+// Every file's last-write time becomes its capture time: with an offset the
+// exact instant, without one the wall clock as local time (as
+// localToUtcMsecs reads it). A file without a capture time (all of them when
+// times is null) is skipped as NoCaptureTime, and the run counts it.
+BatchPlan planCaptureDates(FileSystem& fs, const QStringList& entries, CaptureTimes* times,
+                           const PlanOptions& options = {});
 
 // The one look a date step needs, for the steps [begin, end) of a date plan:
 // class (missing, directory, read-only), old time and identity. Each step's

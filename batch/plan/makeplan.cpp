@@ -17,12 +17,15 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
             return planAlphabetic(fs, request.entries, request.naming, options);
         case BatchKind::Modification:
             return planNameModification(fs, request.entries, request.modification, request.random,
-                                        request.randomSeed, locale, options);
+                                        request.randomSeed, locale, options,
+                                        request.captureTimes.get());
         case BatchKind::FixedDate:
             return planFixedDate(fs, request.entries, request.fixedDate, options);
         case BatchKind::RandomDates:
             return planRandomDates(fs, request.entries, request.rangeStart, request.rangeEnd,
                                    request.random, options);
+        case BatchKind::CaptureDates:
+            return planCaptureDates(fs, request.entries, request.captureTimes.get(), options);
     }
     return {};
 }

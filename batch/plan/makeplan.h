@@ -1,5 +1,6 @@
 #pragma once
 // One entry point for every kind of plan, from a request the window fills.
+#include "batch/plan/capturetimes.h"
 #include "batch/plan/plan.h"
 #include "batch/rules/modifications.h"
 #include "batch/rules/sequential.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cstdint>
+#include <memory>
 
 namespace nw {
 
@@ -26,6 +28,9 @@ struct PlanRequest {
     Random random;                      // a copy of the program's generator; the plan draws from it
     bool resolveChains = false;         // renames: classified for a run that resolves chains
     bool sidecars = false;              // renames: each file takes its sidecar files along
+    // CaptureDates and "Aufnahmedatum einfügen": where the files' capture
+    // times come from; null: no file has one.
+    std::shared_ptr<CaptureTimes> captureTimes;
 };
 
 // The plan of any kind. locale serves the text modifications.

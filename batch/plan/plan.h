@@ -18,7 +18,14 @@
 
 namespace nw {
 
-enum class BatchKind { Numeric, Alphabetic, Modification, FixedDate, RandomDates };
+enum class BatchKind {
+    Numeric,
+    Alphabetic,
+    Modification,
+    FixedDate,
+    RandomDates,
+    CaptureDates,  // each file's last-write time becomes its capture time
+};
 
 struct PlanStep {
     QString oldPath;
@@ -39,6 +46,9 @@ struct PlanStep {
     // Sidecar files: the member of this row's group whose problem the row
     // shows (an index into BatchPlan::sidecars), or -1.
     qint32 sidecar = -1;
+    // "Aufnahmedatum einfügen": the file has no capture time, so its
+    // last-write time went into the name (a warning, not a problem).
+    bool noCaptureTime = false;
 };
 
 // How the run talks to the reporter: the two forms the batches have.
@@ -97,7 +107,10 @@ struct BatchPlan {
         return sidecars.empty() ? 0 : sidecarStart[size_t(row) + 1] - sidecarStart[size_t(row)];
     }
 
-    bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
+    bool isDates() const {
+        return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates ||
+               kind == BatchKind::CaptureDates;
+    }
     // The selection row handled at walk position pos.
     int rowAt(int pos) const {
         return reverseWalk ? static_cast<int>(steps.size()) - 1 - pos : pos;

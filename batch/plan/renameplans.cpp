@@ -2,9 +2,11 @@
 
 #include "batch/plan/classify.h"
 #include "batch/plan/sidecars.h"
+#include "batch/rules/capturepattern.h"
 #include "batch/rules/codepoints.h"
 #include "platform/winpath.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <future>
 
@@ -185,7 +187,7 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
 BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                                const ModificationSettings& settings, Random& random,
                                std::uint32_t randomSeed, const LocaleFormats& locale,
-                               const PlanOptions& options) {
+                               const PlanOptions& options, CaptureTimes* captureTimes) {
     const std::optional<Modification> modification = modificationByName(settings.modification);
     if (!modification)
         return nothingPlan(BatchKind::Modification);
@@ -346,6 +348,42 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
             each([&](const QString& entry, const QString& name) {
                 return withName(entry, randomName(random, *minimum, *maximum, name), 1);
+            });
+            break;
+        }
+
+        case Modification::InsertCaptureDate: {
+            // The fields as "Ausdruck einfügen" takes them: the pattern is the
+            // expression, the second field its position.
+            if (p1.isEmpty() || p2.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            const std::optional<qint32> position = parseWholeNumber(p2);
+            if (!position) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            }
+            const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
+            each([&](const QString& entry, const QString& name) {
+                const std::optional<CaptureTime> taken =
+                    captureTimes ? captureTimes->of(entry) : std::optional<CaptureTime>();
+                if (taken) {
+                    return withName(
+                        entry, insertExpression(name, captureText(p1, taken->date, taken->time),
+                                                *position));
+                }
+                // The last-write time on the local clock, as the file list
+                // would show it.
+                const std::optional<EntryState> state = looks->entryState(entry);
+                PlanStep step = renameStep(entry, entry);
+                if (state) {
+                    const QDateTime local = QDateTime::fromMSecsSinceEpoch(state->lastWriteMsecs);
+                    step = withName(
+                        entry, insertExpression(name, captureText(p1, local.date(), local.time()),
+                                                *position));
+                }
+                step.noCaptureTime = true;
+                return step;
             });
             break;
         }

@@ -33,8 +33,14 @@ QString stepClassText(StepClass cls, int otherRow) {
             return QStringLiteral("Schreibgeschützt, Datum bleibt");
         case StepClass::TimeNotStorable:
             return QStringLiteral("Zeitpunkt nicht speicherbar");
+        case StepClass::NoCaptureTime:
+            return QStringLiteral("Kein Aufnahmedatum");
     }
     return {};
+}
+
+QString noCaptureTimeWarning() {
+    return QStringLiteral("Kein Aufnahmedatum, Änderungsdatum verwendet");
 }
 
 bool isProblem(StepClass cls, bool resolveChains) {
@@ -62,6 +68,7 @@ bool isSkippedByRun(StepClass cls) {
         case StepClass::IsDirectory:
         case StepClass::IsReadOnly:
         case StepClass::TimeNotStorable:
+        case StepClass::NoCaptureTime:
             return true;
         default:
             return false;

@@ -23,11 +23,16 @@ enum class StepClass : std::uint8_t {
     IsDirectory,
     IsReadOnly,
     TimeNotStorable,
+    NoCaptureTime,  // the capture-date batch: the file tells no capture time
 };
 
 // The text shown for a class. otherRow is the 0-based selection row the
 // class refers to (SameNewName); empty for Ok, Unchanged and Passed.
 QString stepClassText(StepClass cls, int otherRow = -1);
+
+// The tooltip of a row whose name took the last-write time for want of a
+// capture time.
+QString noCaptureTimeWarning();
 
 // True for the classes the preview marks as a problem. BecomesHidden is a
 // warning: the run renames the entry all the same. TargetFreedBySelection is

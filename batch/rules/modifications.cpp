@@ -22,6 +22,7 @@ const QStringList& modificationNames() {
         QStringLiteral("Leerzeichen am Anf./Ende entfernen"),
         QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
         QStringLiteral("zufällige Dateinamen vergeben"),
+        QStringLiteral("Aufnahmedatum einfügen"),
     };
     return names;
 }

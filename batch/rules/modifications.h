@@ -1,7 +1,7 @@
 #pragma once
-// The twelve modifications of existing names: text edits, letter case and
-// random names. Each changes only the name part of an entry; the directory
-// part stays, so an entry never leaves its directory.
+// The modifications of existing names: text edits, letter case, random
+// names and the capture date put into a name. Each changes only the name part of an entry; the
+// directory part stays, so an entry never leaves its directory.
 #include "platform/localeformats.h"
 #include "platform/random.h"
 
@@ -24,6 +24,9 @@ enum class Modification {
     TrimBlanks,
     SpellOutUmlauts,
     RandomNames,
+    // The pattern of batch/rules/capturepattern.h filled from each file's
+    // capture time, inserted as InsertExpression inserts.
+    InsertCaptureDate,
 };
 
 // The names as the choice box lists them, in this order.

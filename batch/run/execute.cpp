@@ -152,6 +152,9 @@ class Executor {
             const int row = plan_.rowAt(pos);
             const PlanStep& step = plan_.steps[row];
             gaugeStep();
+            // What a date step counts comes with its class: the files the
+            // capture-date batch skips for want of a capture time.
+            counter_ += step.countAdd;
             // A file whose time cannot be set is skipped without a word.
             if (step.cls == StepClass::Ok) {
                 changed_ = true;

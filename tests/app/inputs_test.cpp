@@ -162,6 +162,7 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
         {"Wortanfänge groß schreiben", "", "", false, false},
         {"Leerzeichen am Anf./Ende entfernen", "", "", false, false},
         {"Umlaute durch ue, oe, ae ersetzen", "", "", false, false},
+        {"Aufnahmedatum einfügen", "Muster:", "einfügen ab Zeichen #:", true, true},
         {"zufällige Dateinamen vergeben", "Mindestlänge:", "Höchstlänge:", true, true},
     };
     TForm1& f = form();
@@ -183,7 +184,8 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
         EXPECT_EQ(modlabel2->text(), QString::fromUtf8(c.label2)) << c.text;
         EXPECT_EQ(!modausdr1->isHidden(), c.shown1) << c.text;
         EXPECT_EQ(!modausdr2->isHidden(), c.shown2) << c.text;
-        // Every choice empties both fields; only random names preset them.
+        // Every choice empties both fields; random names and the capture date
+        // preset them.
         EXPECT_NE(modausdr1->text(), QStringLiteral("alt")) << c.text;
         EXPECT_NE(modausdr2->text(), QStringLiteral("alt")) << c.text;
     }
@@ -191,8 +193,8 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
     modausdr1->setText(QStringLiteral("alt"));
     Q_EMIT modifikation->activated(modifikation->currentIndex());
     EXPECT_EQ(modausdr1->text(), QStringLiteral("5"));
-    // Twelve choices; "Wortanfänge groß schreiben" is only recognised when typed.
-    EXPECT_EQ(modifikation->count(), 12);
+    // Thirteen choices; "Wortanfänge groß schreiben" is only recognised when typed.
+    EXPECT_EQ(modifikation->count(), 13);
     EXPECT_EQ(modifikation->findText(QStringLiteral("Wortanfänge groß schreiben")), -1);
 }
 

@@ -6,7 +6,8 @@
 # step waits until that picture shows what the step must lead to.
 #
 #   drive.sh SCENARIO PROGRAM
-# Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk. Exit 77 skips (no xvfb-run or
+# Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk,
+# capturedates. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -396,6 +397,46 @@ walk)
     [ "$found" -gt 0 ] && [ "$found" -lt "$total" ] || fail "walk ended with $found folders"
     expect selected "$found"
     kill -0 "$pid" || fail "the program ended"
+    ;;
+
+capturedates)
+    # Photos made here with exiv2 (NAMWANDEL_MAKEPHOTO, built with the
+    # tests): one with an offset, one on the local wall clock, and a file
+    # with no capture time, all written long ago.
+    maker=${NAMWANDEL_MAKEPHOTO:?the photo maker is not named}
+    export TZ=Europe/Berlin
+    "$maker" a.jpg "2021:05:06 07:08:09" "+02:00" || fail "no photo a.jpg"
+    "$maker" b.jpg "2021:12:24 18:30:00" || fail "no photo b.jpg"
+    echo "kein Foto" >c.jpg
+    touch -d "@946684800" a.jpg b.jpg c.jpg
+    start
+    click filelist
+    keys ctrl+a
+    expect selected 3
+    # The option is picked with the arrow keys from the random dates.
+    click tab1
+    expect page 1
+    click radio3
+    expect focus radio3
+    keys Down Down
+    expect focus radio4
+    expect preview.2 "Kein Aufnahmedatum"
+    expect preview.header "Neues Datum (1 Konflikt)"
+    click apply
+    expect selected 0
+    expect panel1 "1 ohne Aufnahmedatum übersprungen."
+    want_a=$(date -u -d "2021-05-06 05:08:09" +%s)
+    want_b=$(date -d "2021-12-24 18:30:00" +%s)
+    [ "$(stat -c %Y a.jpg)" = "$want_a" ] || fail "a.jpg has $(stat -c %y a.jpg)"
+    [ "$(stat -c %Y b.jpg)" = "$want_b" ] || fail "b.jpg has $(stat -c %y b.jpg)"
+    [ "$(stat -c %Y c.jpg)" = 946684800 ] || fail "c.jpg has $(stat -c %y c.jpg)"
+    # Undo gives the old times back.
+    click filelist
+    keys ctrl+z
+    expect undo 0
+    for name in a.jpg b.jpg c.jpg; do
+        [ "$(stat -c %Y "$name")" = 946684800 ] || fail "$name after undo: $(stat -c %y "$name")"
+    done
     ;;
 
 *)

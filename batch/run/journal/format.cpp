@@ -171,6 +171,8 @@ QString kindName(BatchKind kind) {
             return QStringLiteral("datum");
         case BatchKind::RandomDates:
             return QStringLiteral("zufallsdatum");
+        case BatchKind::CaptureDates:
+            return QStringLiteral("aufnahmedatum");
     }
     return {};
 }

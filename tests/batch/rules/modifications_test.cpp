@@ -24,10 +24,12 @@ const QString kWordsKept = u("Wortanfänge groß, Rest egal");
 const QString kTrim = u("Leerzeichen am Anf./Ende entfernen");
 const QString kUmlauts = u("Umlaute durch ue, oe, ae ersetzen");
 const QString kRandom = u("zufällige Dateinamen vergeben");
+const QString kInsertCapture = u("Aufnahmedatum einfügen");
 
 TEST(ModificationChoice, ExactNamesInListOrder) {
-    const QStringList expected = {kReplace, kDelete,     kInsert,    kShorten, kUpper,   kLower,
-                                  kInvert,  kWordsLower, kWordsKept, kTrim,    kUmlauts, kRandom};
+    const QStringList expected = {kReplace, kDelete, kInsert,       kShorten,   kUpper,
+                                  kLower,   kInvert, kWordsLower,   kWordsKept, kTrim,
+                                  kUmlauts, kRandom, kInsertCapture};
     EXPECT_EQ(modificationNames(), expected);
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(modificationByName(expected[i]), static_cast<Modification>(i)) << i;

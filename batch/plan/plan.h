@@ -80,6 +80,10 @@ struct BatchPlan {
     // Per row, the nearest row above it that is a folder of the same batch,
     // or -1; empty when no entry lies below another.
     std::vector<qint32> parentStep;
+    // Per step, the index of its entry in the request's entries where the
+    // steps take them in another order than the selection's; empty when
+    // step i is entry i.
+    std::vector<qint32> order;
 
     bool isDates() const { return kind == BatchKind::FixedDate || kind == BatchKind::RandomDates; }
     // The selection row handled at walk position pos.

@@ -18,6 +18,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     setupPreview();
     setupUndo();
     nameControls();
+    setupOrder();
     // The file list starts out on the directory the program was started in.
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();

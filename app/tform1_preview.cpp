@@ -43,7 +43,8 @@ bool sameRequest(const PlanRequest& a, const PlanRequest& b) {
            a.modification.modification == b.modification.modification &&
            a.modification.param1 == b.modification.param1 &&
            a.modification.param2 == b.modification.param2 && a.fixedDate == b.fixedDate &&
-           a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.random == b.random;
+           a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.random == b.random &&
+           a.order == b.order;
 }
 
 bool isDateKind(BatchKind kind) {
@@ -191,6 +192,7 @@ PlanRequest TForm1::planRequest(BatchKind kind) const {
             break;
     }
     passChainOption(request, resolveChains());
+    passOrder(request);
     return request;
 }
 

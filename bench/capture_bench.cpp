@@ -10,9 +10,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
@@ -106,7 +108,58 @@ void captureDates10k() {
         std::fprintf(stderr, "capture_dates_10k: %d of %d capture times\n", found, kPhotos);
 }
 
+// The program's start folder is the one it is started in.
+struct InFolder {
+    explicit InFolder(const QByteArray& dir) {
+        before = QFile::encodeName(QDir::currentPath());
+        if (::chdir(dir.constData()) != 0)
+            std::perror("chdir");
+    }
+    ~InFolder() {
+        if (::chdir(before.constData()) != 0)
+            std::perror("chdir");
+    }
+    QByteArray before;
+};
+
+void orderByCapture10k() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int argc = 1;
+    char name[] = "namwandel_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const PhotoFolder folder;
+    const InFolder in(folder.host);
+    PosixFileSystem fs;
+    Clock clock;
+    TForm1 form(Services{&fs, &clock, QLocale(QLocale::German, QLocale::Germany), true});
+    form.show();
+    QApplication::processEvents();
+    form.findChild<QAction*>(QStringLiteral("Action1"))->trigger();  // Ctrl+A
+    auto* order = form.findChild<QComboBox*>(QStringLiteral("reihenfolge"));
+    const auto choose = [&](const QString& text) {
+        order->setCurrentIndex(order->findText(text));
+        form.updatePreview();
+    };
+    choose(QStringLiteral("Aufnahmedatum"));  // the session's cache is warm from here on
+    const auto* model = form.findChild<QTreeView*>(QStringLiteral("ListBox1"))->model();
+    QString last;
+    const auto project = [&] {
+        choose(QStringLiteral("Name"));
+        const double t = timeIt([&] { choose(QStringLiteral("Aufnahmedatum")); });
+        last = model->index(model->rowCount() - 1, 1).data().toString();
+        return t;
+    };
+    compareBestOf("order_by_capture_10k", project,
+                  [&] { return timeIt([&] { readHeaders(folder.paths); }); });
+    if (model->rowCount() != kPhotos || last.isEmpty())
+        std::fprintf(stderr, "order_by_capture_10k: %d rows, last new name \"%s\"\n",
+                     model->rowCount(), qPrintable(last));
+}
+
 const Register dates("capture_dates_10k", captureDates10k);
+const Register byCapture("order_by_capture_10k", orderByCapture10k);
 
 }  // namespace
 }  // namespace nw::bench

@@ -14,20 +14,53 @@ QString emptyNameMark() {
 
 PreviewModel::PreviewModel(SelectionList& selection, const LocaleFormats& locale, QObject* parent)
     : QAbstractTableModel(parent), selection_(selection), locale_(locale) {
-    // Row for row the selection list: pass its changes on as they come.
+    // Row for row the selection list: pass its changes on as they come. In
+    // a plan's own order the rows no longer match the selection's: a change
+    // of it resets the rows to its order.
     connect(&selection_, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { beginResetModel(); });
-    connect(&selection_, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&selection_, &QAbstractItemModel::modelReset, this, [this] {
+        rows_.clear();
+        endResetModel();
+    });
+    const auto beginChange = [this] {
+        resetting_ = !rows_.empty();
+        if (resetting_) {
+            beginResetModel();
+        }
+        return !resetting_;
+    };
+    const auto endChange = [this] {
+        if (!resetting_) {
+            return true;
+        }
+        rows_.clear();
+        resetting_ = false;
+        endResetModel();
+        return false;
+    };
     connect(&selection_, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                beginInsertRows(QModelIndex(), first, last);
+            [this, beginChange](const QModelIndex&, int first, int last) {
+                if (beginChange()) {
+                    beginInsertRows(QModelIndex(), first, last);
+                }
             });
-    connect(&selection_, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&selection_, &QAbstractItemModel::rowsInserted, this, [this, endChange] {
+        if (endChange()) {
+            endInsertRows();
+        }
+    });
     connect(&selection_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                beginRemoveRows(QModelIndex(), first, last);
+            [this, beginChange](const QModelIndex&, int first, int last) {
+                if (beginChange()) {
+                    beginRemoveRows(QModelIndex(), first, last);
+                }
             });
-    connect(&selection_, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&selection_, &QAbstractItemModel::rowsRemoved, this, [this, endChange] {
+        if (endChange()) {
+            endRemoveRows();
+        }
+    });
     connect(&selection_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
                 Q_EMIT dataChanged(index(from.row(), 0), index(to.row(), 1));
@@ -52,7 +85,7 @@ const PlanStep* PreviewModel::stepFor(int row) const {
         return nullptr;
     }
     const PlanStep& step = plan_->steps[size_t(row)];
-    return step.oldPath == selection_.at(row) ? &step : nullptr;
+    return step.oldPath == selection_.at(entryAt(row)) ? &step : nullptr;
 }
 
 QString PreviewModel::newText(int row) const {
@@ -103,7 +136,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         return why.isEmpty() ? QVariant() : QVariant(why);
     }
     if (index.column() == 0) {
-        return role == Qt::DisplayRole ? QVariant(selection_.at(index.row())) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(selection_.at(entryAt(index.row()))) : QVariant();
     }
     switch (role) {
         case Qt::DisplayRole:
@@ -169,10 +202,41 @@ void PreviewModel::setPlan(std::shared_ptr<const BatchPlan> plan, bool resolveCh
     random_ = std::move(random);
     pending_ = false;
     problems_ = plan_ ? plan_->problems(resolveChains) : 0;
+    takeRowOrder();
     Q_EMIT headerDataChanged(Qt::Horizontal, 1, 1);
     if (selection_.count() > 0) {
         Q_EMIT dataChanged(index(0, 0), index(selection_.count() - 1, 1));
     }
+}
+
+void PreviewModel::takeRowOrder() {
+    std::vector<qint32> rows;
+    if (plan_ && !plan_->order.empty() && plan_->order.size() == size_t(selection_.count())) {
+        rows = plan_->order;
+    }
+    // A plan for another selection keeps the rows as they are: its steps
+    // do not show against them anyway.
+    if (plan_ && !plan_->order.empty() && rows.empty()) {
+        return;
+    }
+    if (rows == rows_) {
+        return;
+    }
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Each index the view keeps (current row, selected rows) stays on its entry.
+    std::vector<qint32> rowOf(size_t(selection_.count()));
+    for (size_t r = 0; r < rowOf.size(); ++r) {
+        rowOf[size_t(rows.empty() ? qint32(r) : rows[r])] = qint32(r);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        after << index(rowOf[size_t(entryAt(i.row()))], i.column());
+    }
+    rows_ = std::move(rows);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PreviewModel::setPending(bool pending, bool dates) {

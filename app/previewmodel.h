@@ -52,8 +52,17 @@ class PreviewModel : public QAbstractTableModel {
     // is not. Also the row's accessible description.
     QString reason(int row) const;
 
+    // The selection entry a row shows: the rows take the entries in the
+    // order of the latest plan (its Reihenfolge) until the next plan or the
+    // next change of the selection.
+    int entryAt(int row) const { return rows_.empty() ? row : rows_[size_t(row)]; }
+
   private:
     const PlanStep* stepFor(int row) const;
+    // Takes the row order of plan_, moving the view's indexes along.
+    void takeRowOrder();
+    std::vector<qint32> rows_;  // row -> selection index; empty: the same
+    bool resetting_ = false;    // a change of the selection while rows_ held
     SelectionList& selection_;
     LocaleFormats locale_;
     std::shared_ptr<const BatchPlan> plan_;

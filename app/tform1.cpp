@@ -1,7 +1,6 @@
 #include "app/tform1.h"
 
 #include "app/accessibility.h"
-#include "app/filecapturetimes.h"
 #include "app/texts.h"
 #include "platform/clock.h"
 #include "selection/drivetree.h"
@@ -13,13 +12,13 @@ namespace nw {
 
 TForm1::TForm1(Services services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
-    captureTimes_ = std::make_shared<FileCaptureTimes>(*services_.fs);
     selection_ = new SelectionList(services_.locale, this);
     fileList_ = new FileList(*services_.fs, services_.locale, this);
     buildControls();
     setupPreview();
     setupUndo();
     nameControls();
+    setupOrder();
     // The file list starts out on the directory the program was started in.
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();

@@ -298,6 +298,13 @@ class TForm1 : public QMainWindow {
     bool settling_ = false;
     bool programSelecting_ = false;
 
+    // The order "Reihenfolge" and the capture times it may sort by.
+    void setupOrder();
+    void passOrder(PlanRequest& request) const;
+    QLabel* Label20 = nullptr;
+    QComboBox* reihenfolge = nullptr;
+    std::shared_ptr<nw::CaptureTimes> captureTimes_;
+
     Services services_;
     SelectionList* selection_ = nullptr;
     FileList* fileList_ = nullptr;
@@ -315,7 +322,6 @@ class TForm1 : public QMainWindow {
     QRadioButton* RadioButton4 = nullptr;
     void RadioButton4Click();
     bool ApplyCaptureDates();
-    std::shared_ptr<nw::CaptureTimes> captureTimes_;
 };
 
 }  // namespace nw

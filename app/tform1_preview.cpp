@@ -44,7 +44,7 @@ bool sameRequest(const PlanRequest& a, const PlanRequest& b) {
            a.modification.param1 == b.modification.param1 &&
            a.modification.param2 == b.modification.param2 && a.fixedDate == b.fixedDate &&
            a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.random == b.random &&
-           a.sidecars == b.sidecars;
+           a.sidecars == b.sidecars && a.order == b.order;
 }
 
 bool isDateKind(BatchKind kind) {
@@ -195,10 +195,9 @@ PlanRequest TForm1::planRequest(BatchKind kind) const {
         case BatchKind::CaptureDates:
             break;
     }
-    // Only the capture-date batch and "Aufnahmedatum einfügen" ask them.
-    request.captureTimes = captureTimes_;
     passChainOption(request, resolveChains());
     request.sidecars = takeSidecars();
+    passOrder(request);
     return request;
 }
 

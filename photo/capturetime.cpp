@@ -1,8 +1,14 @@
 #include "photo/capturetime.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <exiv2/exiv2.hpp>
+#include <vector>
 
 #include "platform/namecodec.h"
 
@@ -84,16 +90,29 @@ qint64 localWallToUtcMsecs(qint64 wallAsUtc) {
     // The offset in force at the instant the wall clock names: guess with the
     // offset at the wall clock read as UTC, then correct once with the offset
     // at the guess, which settles it on every day but those of a change.
+    // localtime_r rather than Qt's local time: that one has the C library
+    // look at the zone file again on every call, four times a photo. The
+    // zone is the one tzset last read, as for the rest of the program.
     const auto offsetAt = [](qint64 msecs) {
-        return qint64(QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc()) * 1000;
+        const time_t seconds = time_t(msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000);
+        struct tm local;
+        if (::localtime_r(&seconds, &local) == nullptr)
+            return qint64(0);
+        return qint64(local.tm_gmtoff) * 1000;
     };
     const qint64 guess = wallAsUtc - offsetAt(wallAsUtc);
     return wallAsUtc - offsetAt(guess);
 }
 
+// By tag number and directory: findKey would build and compare the text
+// key of every field it passes.
 const Exiv2::Exifdatum* find(const Exiv2::ExifData& exif, uint16_t tag, const char* group) {
-    const auto it = exif.findKey(Exiv2::ExifKey(tag, group));
-    return it == exif.end() ? nullptr : &*it;
+    const int ifd = Exiv2::ExifKey(tag, group).ifdId();
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tag() == tag && datum.ifdId() == ifd)
+            return &datum;
+    }
+    return nullptr;
 }
 
 std::string text(const Exiv2::Exifdatum* datum) {
@@ -161,15 +180,126 @@ std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
     return t;
 }
 
+namespace {
+
+// An EXIF block lives in one APP1 segment of at most 64 KiB, and cameras put
+// it first: this much of a JPEG's start nearly always holds it.
+constexpr size_t kHeadBytes = 64 * 1024;
+
+std::optional<CaptureTime> readFrom(Exiv2::Image& image) {
+    image.readMetadata();
+    return fromExif(image.exifData());
+}
+
+// The file's start, read with one open and as few reads as it takes; false
+// for anything but a regular file. Opened without blocking, so a pipe or
+// a device put in a file's place is refused, not waited for.
+bool readHead(const QByteArray& path, std::vector<Exiv2::byte>& head, qint64& fileSize) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t got = 0;
+    if (ok) {
+        fileSize = qint64(st.st_size);
+        head.resize(kHeadBytes);
+        while (got < head.size()) {
+            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += size_t(n);
+        }
+        head.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Where the TIFF block of the first APP1 "Exif" segment lies in the head
+// (start, length), going by the segments' markers and lengths only; nullopt
+// when the image data or the head's end comes first.
+std::optional<std::pair<size_t, size_t>> exifBlock(const std::vector<Exiv2::byte>& head) {
+    static constexpr Exiv2::byte kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    size_t at = 2;  // past SOI
+    while (at + 4 <= head.size()) {
+        if (head[at] != 0xFF)
+            return std::nullopt;
+        const Exiv2::byte marker = head[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        // Standalone markers carry no length; SOS starts the image data.
+        if (marker == 0xDA || marker == 0xD9)
+            return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
+        if (length < 2 || at + 2 + length > head.size())
+            return std::nullopt;
+        if (marker == 0xE1 && length >= 2 + sizeof kExifId &&
+            std::equal(std::begin(kExifId), std::end(kExifId), head.begin() + long(at + 4)))
+            return std::pair(at + 4 + sizeof kExifId, length - 2 - sizeof kExifId);
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<CaptureTime> fromHead(const std::vector<Exiv2::byte>& head, bool jpeg) {
+    // MemIo reads straight from the buffer and copies only on a write.
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(head.data(), long(head.size())));
+    if (jpeg) {
+        // The common case, a camera's APP1 "Exif" segment among the first
+        // ones: its TIFF block goes to exiv2's EXIF decoder directly, which
+        // spares the JPEG reader's copies of every other segment.
+        if (const std::optional<std::pair<size_t, size_t>> block = exifBlock(head)) {
+            Exiv2::ExifData exif;
+            Exiv2::ExifParser::decode(exif, head.data() + block->first, uint32_t(block->second));
+            if (std::optional<CaptureTime> t = fromExif(exif))
+                return t;
+        }
+        Exiv2::JpegImage image(io, false);
+        return readFrom(image);
+    }
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (image.get() == nullptr)
+        return std::nullopt;
+    return readFrom(*image);
+}
+
+}  // namespace
+
 std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
     QByteArray path;
     if (!encodeName(hostPath, path))
         return std::nullopt;
-    // Only regular files: a pipe would block the open, a device never end.
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    thread_local std::vector<Exiv2::byte> head;
+    qint64 fileSize = 0;
+    if (!readHead(path, head, fileSize))
         return std::nullopt;
     initialiseExiv2();
+    const bool whole = qint64(head.size()) >= fileSize;
+    const bool jpeg = head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    if (jpeg || whole) {
+        try {
+            std::optional<CaptureTime> t = fromHead(head, jpeg);
+            if (t || whole)
+                return t;
+        } catch (...) {
+            // A segment that goes on past the head: the file itself decides.
+            if (whole)
+                return std::nullopt;
+        }
+    }
+    // TIFF-based formats (raw files) point anywhere in the file, and a JPEG
+    // may keep its EXIF block behind a large other segment.
     try {
         // A FileIo of its own rather than open(path): that one would take a
         // name like "http://..." or "-" for a download or standard input.
@@ -177,8 +307,7 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (image.get() == nullptr)
             return std::nullopt;
-        image->readMetadata();
-        return fromExif(image->exifData());
+        return readFrom(*image);
     } catch (...) {
         // Whatever exiv2 makes of a broken file (its own errors, a refused
         // allocation): the file has no readable capture time.

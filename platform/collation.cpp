@@ -14,14 +14,20 @@ struct CaseInsensitiveCollation::Icu {
     ~Icu() { ucol_close(collator); }
 };
 
-CaseInsensitiveCollation::CaseInsensitiveCollation(const QLocale& locale) {
-    if (locale.language() == QLocale::C)
+CaseInsensitiveCollation::CaseInsensitiveCollation(const QLocale& locale, Numbers numbers) {
+    const bool byValue = numbers == Numbers::ByValue;
+    if (locale.language() == QLocale::C && !byValue)
         return;
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(locale.name().toLatin1().constData(), &status);
+    // ICU's root order stands in for the C locale where numbers need ICU.
+    const QByteArray name =
+        locale.language() == QLocale::C ? QByteArray() : locale.name().toLatin1();
+    UCollator* collator = ucol_open(name.constData(), &status);
     if (U_FAILURE(status))
         return;
     ucol_setStrength(collator, UCOL_SECONDARY);
+    if (byValue)
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     icu_ = std::make_unique<Icu>();
     icu_->collator = collator;
 }

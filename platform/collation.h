@@ -17,7 +17,10 @@ namespace nw {
 
 class CaseInsensitiveCollation {
   public:
-    explicit CaseInsensitiveCollation(const QLocale& locale);
+    // ByValue: a run of digits sorts as the number it writes ("Bild2"
+    // before "Bild10"), in every locale, the C locale included.
+    enum class Numbers { AsText, ByValue };
+    explicit CaseInsensitiveCollation(const QLocale& locale, Numbers numbers = Numbers::AsText);
     ~CaseInsensitiveCollation();
     CaseInsensitiveCollation(const CaseInsensitiveCollation&) = delete;
     CaseInsensitiveCollation& operator=(const CaseInsensitiveCollation&) = delete;

@@ -2,6 +2,7 @@
 // The file system as the program sees it: drive-letter paths, attribute
 // words and a rename that never replaces. Two implementations: the POSIX one
 // the program uses and an in-memory one for tests (tests/support).
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -274,6 +275,13 @@ class FileSystem {
     // others; nullopt where it has none (a file system kept in memory).
     virtual std::optional<QString> hostDirectory(const QString& dir) const {
         (void)dir;
+        return std::nullopt;
+    }
+    // The bytes the system names the entry at path by, exactly (a name that
+    // is no valid UTF-8 included), for libraries that open files by their
+    // own path; nullopt where it has none (a file system kept in memory).
+    virtual std::optional<QByteArray> hostPath(const QString& path) const {
+        (void)path;
         return std::nullopt;
     }
 };

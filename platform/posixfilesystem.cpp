@@ -78,4 +78,8 @@ std::optional<QString> PosixFileSystem::hostDirectory(const QString& dir) const 
     return QFile::decodeName(*host);
 }
 
+std::optional<QByteArray> PosixFileSystem::hostPath(const QString& path) const {
+    return table_.toHost(path);
+}
+
 }  // namespace nw

@@ -54,6 +54,7 @@ class PosixFileSystem : public FileSystem {
     std::unique_ptr<EntryBatch> entryBatch() override;
     qsizetype pathBytes(const QString& path) const override;
     std::optional<QString> hostDirectory(const QString& dir) const override;
+    std::optional<QByteArray> hostPath(const QString& path) const override;
 
   private:
     DriveTable table_;

@@ -1,6 +1,7 @@
 #pragma once
 // One entry point for every kind of plan, from a request the window fills.
 #include "batch/plan/capturetimes.h"
+#include "batch/plan/order.h"
 #include "batch/plan/plan.h"
 #include "batch/rules/modifications.h"
 #include "batch/rules/sequential.h"
@@ -28,8 +29,11 @@ struct PlanRequest {
     Random random;                      // a copy of the program's generator; the plan draws from it
     bool resolveChains = false;         // renames: classified for a run that resolves chains
     bool sidecars = false;              // renames: each file takes its sidecar files along
-    // CaptureDates and "Aufnahmedatum einfügen": where the files' capture
-    // times come from; null: no file has one.
+
+    // The order the steps take the entries in (entries stay in selection
+    // order); the plan's `order` tells which entry each step is.
+    EntryOrder order = EntryOrder::Name;
+    // Where capture times come from; null: no file has one.
     std::shared_ptr<CaptureTimes> captureTimes;
 };
 

@@ -94,6 +94,10 @@ struct BatchPlan {
     // Per row, the nearest row above it that is a folder of the same batch,
     // or -1; empty when no entry lies below another.
     std::vector<qint32> parentStep;
+    // Per step, the index of its entry in the request's entries where the
+    // steps take them in another order than the selection's; empty when
+    // step i is entry i.
+    std::vector<qint32> order;
 
     // Sidecar files taken along with the rows: row r's members are
     // sidecars[sidecarStart[r], sidecarStart[r + 1]), each a step of its own

@@ -126,7 +126,9 @@ TEST_F(AccessibilityTest, TabWithItsTextLeavesEveryFilteredField) {
     } cases[] = {
         {beispiel, zusatz, control<QComboBox>(f, "alphnum")},
         {zusatz, CheckBox1, beispiel},
-        {control<QLineEdit>(f, "erweiterung"), control<QListView>(f, "FileListBox1"), CheckBox1},
+        {control<QLineEdit>(f, "erweiterung"), control<QComboBox>(f, "reihenfolge"), CheckBox1},
+        {control<QComboBox>(f, "reihenfolge"), control<QListView>(f, "FileListBox1"),
+         control<QLineEdit>(f, "erweiterung")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->accessibleName().toStdString());

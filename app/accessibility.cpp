@@ -120,6 +120,7 @@ struct Controls {
     QLineEdit* beispiel = find<QLineEdit>("beispiel");
     QWidget* daenderung = find<QWidget>("daenderung");
     QLineEdit* erweiterung = find<QLineEdit>("erweiterung");
+    QComboBox* reihenfolge = find<QComboBox>("reihenfolge");
     QLineEdit* modausdr1 = find<QLineEdit>("modausdr1");
     QLineEdit* modausdr2 = find<QLineEdit>("modausdr2");
     QComboBox* modifikation = find<QComboBox>("modifikation");
@@ -187,6 +188,8 @@ void describeControls(QWidget& window) {
              QStringLiteral("Der Name des Verzeichnisses wird zum Zusatz."));
     describe(f.erweiterung, QStringLiteral("Dateierweiterung"),
              QStringLiteral("Neue Erweiterung ohne Punkt; leer behält jede Datei ihre eigene."));
+    describeChoice(f.reihenfolge, QStringLiteral("Reihenfolge"),
+                   QStringLiteral("in welcher Folge die Einträge gezählt und geändert werden."));
     f.namealt->setAccessibleDescription(QStringLiteral("Beispiel: alter Name"));
     f.nameneu->setAccessibleDescription(QStringLiteral("Beispiel: neuer Name"));
 

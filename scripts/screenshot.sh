@@ -39,7 +39,9 @@ done
 # The window at scale 2 needs a screen of more than twice its designed size.
 xvfb-run -a -s "-screen 0 1600x1400x24" bash -c '
     shoot() {
-        QT_SCALE_FACTOR=$1 "$3/build/app/namwandel" "$2" &
+        # Started inside the folder rather than with it: the tree stays
+        # closed and shows none of the folders beside it on this machine.
+        (cd "$2" && QT_SCALE_FACTOR=$1 exec "$3/build/app/namwandel") &
         pid=$!
         id=
         for _ in $(seq 50); do

@@ -1,9 +1,11 @@
 #include "app/statedump.h"
 
 #include "app/tform1.h"
+#include "platform/winpath.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QStandardItemModel>
@@ -75,6 +77,9 @@ QString WindowState(TForm1& form) {
     add("selected", QString::number(form.selection().count()));
     add("beispiel", control<QLineEdit>(form, "beispiel")->text());
     add("zusatz", control<QLineEdit>(form, "zusatz")->text());
+    add("reihenfolge", control<QComboBox>(form, "reihenfolge")->currentText());
+    add("namealt", control<QLabel>(form, "namealt")->text());
+    add("nameneu", control<QLabel>(form, "nameneu")->text());
     add("modifikation", control<QComboBox>(form, "modifikation")->currentText());
     add("modausdr1", control<QLineEdit>(form, "modausdr1")->text());
     add("modausdr2", control<QLineEdit>(form, "modausdr2")->text());
@@ -96,6 +101,12 @@ QString WindowState(TForm1& form) {
                    .arg(row)
                    .arg(oneLine(list->index(row, 1).data().toString()));
     }
+    // The rows' entries by name, in the order the list shows them.
+    for (int row = 0; row < std::min(list->rowCount(), 20); ++row) {
+        out += QStringLiteral("list.%1=%2\n")
+                   .arg(row)
+                   .arg(oneLine(namePart(list->index(row, 0).data().toString())));
+    }
     add("undo",
         QString::number(
             control<QAction>(form, "LetzteAktionrueckgaengigmachen1")->isEnabled() ? 1 : 0));
@@ -110,6 +121,7 @@ QString WindowState(TForm1& form) {
         {"zusatz", control<QLineEdit>(form, "zusatz")},
         {"erweiterung", control<QLineEdit>(form, "erweiterung")},
         {"alphnum", control<QComboBox>(form, "alphnum")},
+        {"reihenfolge", control<QComboBox>(form, "reihenfolge")},
         {"modifikation", control<QComboBox>(form, "modifikation")},
         {"modausdr1", control<QLineEdit>(form, "modausdr1")},
         {"modausdr2", control<QLineEdit>(form, "modausdr2")},

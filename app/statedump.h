@@ -10,9 +10,10 @@ namespace nw {
 
 class TForm1;
 
-// "key=value" lines: captions, field texts, the focused control, the
-// spinner, the pickers' dates, the tree's shown nodes, and where the
-// controls a test clicks lie in window coordinates.
+// "key=value" lines: captions, field texts, the order "Reihenfolge" and
+// the example line, the focused control, the spinner, the pickers' dates,
+// the selection list's entries and new names as shown, the tree's shown
+// nodes, and where the controls a test clicks lie in window coordinates.
 QString WindowState(TForm1& form);
 
 // Writes WindowState to a file whenever it changes, checked every 50 ms;

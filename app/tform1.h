@@ -301,6 +301,7 @@ class TForm1 : public QMainWindow {
     // The order "Reihenfolge" and the capture times it may sort by.
     void setupOrder();
     void passOrder(PlanRequest& request) const;
+    void followOrderInExample();
     QLabel* Label20 = nullptr;
     QComboBox* reihenfolge = nullptr;
     std::shared_ptr<nw::CaptureTimes> captureTimes_;

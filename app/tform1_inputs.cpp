@@ -227,11 +227,15 @@ void TForm1::modifikationChange() {
 
 void TForm1::updateExample() {
     if (selection_->isEmpty()) {
-        namealt->clear();
-        nameneu->clear();
+        for (QLabel* line : {namealt, nameneu}) {
+            line->clear();
+            line->setToolTip(QString());
+        }
         return;
     }
-    const QString& first = selection_->at(0);
+    // The entry the counter starts with: the first row, which takes the
+    // plan's order once the plan has landed.
+    const QString& first = selection_->at(preview_->entryAt(0));
     namealt->setText(namePart(first));
     const NamingSettings settings{beispiel->text(), zusatz->text(), erweiterung->text()};
     const QString style = alphnum->currentText();
@@ -241,6 +245,10 @@ void TForm1::updateExample() {
         next = firstSequentialName(first, style == texts::kAlphabetic, settings);
     }
     nameneu->setText(next ? namePart(*next) : QString());
+    // Two lines may not hold a long name: the tooltip does.
+    for (QLabel* line : {namealt, nameneu}) {
+        line->setToolTip(line->text());
+    }
 }
 
 }  // namespace nw

@@ -221,18 +221,23 @@ void TForm1::buildControls() {
     Label12->move(85, 104);
     erweiterung = new QLineEdit(naenderung);
     erweiterung->setGeometry(99, 101, 127, 21);
+    // Under the row "Reihenfolge:" (tform1_order.cpp): two wrapped lines per
+    // name, aligned to the top so a name too long for them shows its start;
+    // the tooltip holds it whole.
     GroupBox5 = new QGroupBox(QStringLiteral("Beispiel"), naenderung);
-    GroupBox5->setGeometry(0, 131, 249, 96);
+    GroupBox5->setGeometry(0, 150, 249, 77);
     namealt = new QLabel(GroupBox5);
     namealt->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
-    namealt->setGeometry(6, 14, 230, 32);
+    namealt->setGeometry(6, 18, 237, 20);
     namealt->setWordWrap(true);
+    namealt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label10 = new QLabel(QStringLiteral("wird zu:"), GroupBox5);
-    Label10->move(5, 45);
+    Label10->move(5, 38);
     nameneu = new QLabel(GroupBox5);
     nameneu->setFont(QFont(QStringLiteral("MS Sans Serif"), 6));
-    nameneu->setGeometry(6, 59, 230, 32);
+    nameneu->setGeometry(6, 55, 237, 20);
     nameneu->setWordWrap(true);
+    nameneu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     colourExampleLines();
 
     RadioButton3 = new QRadioButton(QStringLiteral("Zufällig, von:"), daenderung);
@@ -322,8 +327,8 @@ void TForm1::buildControls() {
     for (QLineEdit* field : {beispiel, zusatz, erweiterung}) {
         connect(field, &QLineEdit::textChanged, this, &TForm1::updateExample);
     }
-    connect(selection_, &QAbstractItemModel::modelReset, this, &TForm1::updateExample);
-    connect(selection_, &QAbstractItemModel::rowsInserted, this, &TForm1::updateExample);
+    // (The selection's changes reach the example through the list's rows:
+    // setupOrder.)
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::goClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::beendenClick);
 

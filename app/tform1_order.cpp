@@ -6,6 +6,8 @@
 
 #include "batch/plan/metadatacapturetimes.h"
 
+#include <QAbstractItemView>
+
 namespace nw {
 
 namespace {
@@ -20,16 +22,21 @@ void TForm1::setupOrder() {
 
     Label20 = new QLabel(QStringLiteral("Reihenfolge:"), naenderung);
     Label20->setObjectName(QStringLiteral("Label20"));
-    Label20->setGeometry(28, 231, 70, 21);
+    Label20->setGeometry(28, 126, 70, 21);
     reihenfolge = new QComboBox(naenderung);
     reihenfolge->setObjectName(QStringLiteral("reihenfolge"));
     reihenfolge->setEditable(false);
     reihenfolge->addItems(entryOrderNames());
-    reihenfolge->setGeometry(99, 231, 127, 21);
+    reihenfolge->setGeometry(99, 126, 127, 21);
     Label20->setBuddy(reihenfolge);
-    reihenfolge->setAccessibleName(QStringLiteral("Reihenfolge"));
-    reihenfolge->setAccessibleDescription(
-        QStringLiteral("Reihenfolge: in welcher Folge die Einträge gezählt und geändert werden."));
+    // The list the box opens is named like the box, as a screen reader
+    // reaches it on its own.
+    for (QWidget* part :
+         {static_cast<QWidget*>(reihenfolge), static_cast<QWidget*>(reihenfolge->view())}) {
+        part->setAccessibleName(QStringLiteral("Reihenfolge"));
+        part->setAccessibleDescription(QStringLiteral(
+            "Reihenfolge: in welcher Folge die Einträge gezählt und geändert werden."));
+    }
     if (services_.settings != nullptr) {
         const qsizetype at =
             entryOrderNames().indexOf(services_.settings->value(kOrderKey).toString());
@@ -43,6 +50,16 @@ void TForm1::setupOrder() {
         }
         schedulePreview();
     });
+    followOrderInExample();
+}
+
+void TForm1::followOrderInExample() {
+    // The rows are the selection's in the order of the latest plan: every
+    // change of them may bring another first entry.
+    connect(preview_, &QAbstractItemModel::modelReset, this, &TForm1::updateExample);
+    connect(preview_, &QAbstractItemModel::layoutChanged, this, &TForm1::updateExample);
+    connect(preview_, &QAbstractItemModel::rowsInserted, this, &TForm1::updateExample);
+    connect(preview_, &QAbstractItemModel::rowsRemoved, this, &TForm1::updateExample);
 }
 
 void TForm1::passOrder(PlanRequest& request) const {

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,41 @@ TEST_F(OrderWindowTest, TheCurrentRowStaysOnItsEntryWhenTheOrderChanges) {
     form().updatePreview();
     EXPECT_EQ(rows(), (QStringList{u"Bild2.jpg > 0001.jpg"_s, u"Foto.jpg > 0002.jpg"_s,
                                    u"Bild10.jpg > 0003.jpg"_s}));
+}
+
+TEST_F(OrderWindowTest, TheExampleShowsTheEntryTheCounterStartsWith) {
+    QLabel* namealt = control<QLabel>(form(), "namealt");
+    QLabel* nameneu = control<QLabel>(form(), "nameneu");
+    control<QLineEdit>(form(), "zusatz")->setText(u"Urlaub "_s);
+    const struct {
+        QString order;
+        QString first;
+    } cases[] = {
+        {u"Gr\u00f6\u00dfe"_s, u"Bild2.jpg"_s},
+        {u"Name"_s, u"Bild1.jpg"_s},
+        {u"Name, Zahlen nach Wert"_s, u"Bild1.jpg"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order.toStdString());
+        choose(c.order);
+        EXPECT_EQ(namealt->text(), c.first);
+        EXPECT_EQ(rows().first(), c.first + u" > Urlaub 0001.jpg"_s);
+        EXPECT_EQ(nameneu->text(), u"Urlaub 0001.jpg"_s);
+    }
+    // A new selection shows its own first entry until its plan lands, then
+    // the first in the chosen order; typing keeps it.
+    choose(u"Gr\u00f6\u00dfe"_s);
+    select({u"Bild10.jpg"_s, u"Bild1.jpg"_s});
+    EXPECT_EQ(namealt->text(), u"Bild1.jpg"_s);
+    form().updatePreview();
+    EXPECT_EQ(namealt->text(), u"Bild10.jpg"_s);  // 30 bytes before 40
+    select({u"Bild1.jpg"_s, u"Foto.jpg"_s});
+    form().updatePreview();
+    EXPECT_EQ(namealt->text(), u"Foto.jpg"_s);
+    control<QLineEdit>(form(), "zusatz")->setText(u"Meer "_s);
+    EXPECT_EQ(namealt->text(), u"Foto.jpg"_s);
+    EXPECT_EQ(nameneu->text(), u"Meer 0001.jpg"_s);
+    EXPECT_EQ(namealt->toolTip(), u"Foto.jpg"_s);
 }
 
 TEST(OrderWindow, TheBoxFollowsTheExtensionHasItsLabelAndIsRemembered) {

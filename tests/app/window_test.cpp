@@ -4,11 +4,13 @@
 
 #include <QClipboard>
 #include <QMenuBar>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 namespace nw {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::control;
 
 using test::FormTest;
@@ -87,7 +89,9 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         {control<QLineEdit>(f, "zusatz"), {83, 61, 143, 21}, 0, 0, 0, 0},
         {control<QCheckBox>(f, "CheckBox1"), {27, 84, 204, 17}, 0, 0, 0, 0},
         {control<QLineEdit>(f, "erweiterung"), {99, 101, 127, 21}, 0, 0, 0, 0},
-        {control<QGroupBox>(f, "GroupBox5"), {0, 131, 249, 96}, 0, 0, 0, 0},
+        {control<QLabel>(f, "Label20"), {28, 126, 70, 21}, 0, 0, 0, 0},
+        {control<QComboBox>(f, "reihenfolge"), {99, 126, 127, 21}, 0, 0, 0, 0},
+        {control<QGroupBox>(f, "GroupBox5"), {0, 150, 249, 77}, 0, 0, 0, 0},
         {control<QDateEdit>(f, "DateTimePicker1"), {29, 150, 180, 21}, 0, 0, 0, 0},
         {control<QDateEdit>(f, "DateTimePicker2"), {37, 40, 180, 21}, 0, 0, 0, 0},
         {control<QDateEdit>(f, "DateTimePicker3"), {39, 92, 180, 21}, 0, 0, 0, 0},
@@ -114,6 +118,83 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
     }
     EXPECT_EQ(TreeView1->width(), 305);
     EXPECT_EQ(FileListBox1->width(), 304);
+}
+
+// Where a control draws: a label only where its text goes (a wrapped label
+// over its lines), any other control over all of its rectangle.
+QRect drawnRect(const QWidget* w) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (label == nullptr || label->text().isEmpty()) {
+        return w->geometry();
+    }
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    return label->fontMetrics()
+        .boundingRect(QRect(QPoint(), label->size()), flags, label->text())
+        .translated(label->pos())
+        .intersected(label->geometry());
+}
+
+// Every control of a page lies inside it, and no two of them draw over
+// each other, but for the pairs a row places together on purpose.
+void expectApart(const QWidget* page,
+                 const std::vector<std::pair<QString, QString>>& together = {}) {
+    const QList<QWidget*> children = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const QWidget* a = children[i];
+        EXPECT_TRUE(page->rect().contains(a->geometry()))
+            << a->objectName().toStdString() << " outside " << page->objectName().toStdString();
+        for (qsizetype j = i + 1; j < children.size(); ++j) {
+            const QWidget* b = children[j];
+            if (std::ranges::find(together, std::pair{a->objectName(), b->objectName()}) !=
+                    together.end() ||
+                std::ranges::find(together, std::pair{b->objectName(), a->objectName()}) !=
+                    together.end()) {
+                continue;
+            }
+            const QRect ra = drawnRect(a), rb = drawnRect(b);
+            EXPECT_FALSE(ra.intersects(rb))
+                << a->objectName().toStdString() << " over " << b->objectName().toStdString() << " "
+                << ra.x() << "," << ra.y() << "," << ra.width() << "," << ra.height() << " "
+                << rb.x() << "," << rb.y() << "," << rb.width() << "," << rb.height();
+        }
+    }
+}
+
+TEST_F(WindowTest, TabNamenHoldsItsRowsApartAtTheDesignedSize) {
+    TForm1& f = form();
+    auto* page = control<QWidget>(f, "naenderung");
+    control<QTabWidget>(f, "Register2")->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(control<QWidget>(f, "client")->size(), QSize(674, 594));
+    // The example names, long and without a space to wrap at, still fit.
+    const QString name = QString(40, u'x') + QStringLiteral(" Urlaub am Meer 2024.jpg");
+    auto* namealt = control<QLabel>(f, "namealt");
+    auto* nameneu = control<QLabel>(f, "nameneu");
+    namealt->setText(name);
+    nameneu->setText(name);
+    // The "." before the extension's field stands in the label's row, at its end.
+    expectApart(page, {{u"Label18"_s, u"Label12"_s}});
+    expectApart(control<QGroupBox>(f, "GroupBox5"));
+    // Two lines of each example name show whole inside the group's frame.
+    for (const QLabel* line : {namealt, nameneu}) {
+        EXPECT_GE(line->height(), 2 * line->fontMetrics().lineSpacing())
+            << line->objectName().toStdString();
+    }
+    // ... below the title, inside the frame.
+    auto* box = control<QGroupBox>(f, "GroupBox5");
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect frame =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    const QRect title =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    for (const QLabel* line : {namealt, nameneu}) {
+        EXPECT_TRUE(frame.contains(line->geometry()))
+            << line->objectName().toStdString() << " frame " << frame.y() << "+" << frame.height();
+        EXPECT_FALSE(title.intersects(line->geometry())) << line->objectName().toStdString();
+    }
 }
 
 TEST_F(WindowTest, FixedTextsAsShown) {

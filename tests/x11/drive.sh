@@ -7,7 +7,7 @@
 #
 #   drive.sh SCENARIO PROGRAM
 # Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk,
-# capturedates. Exit 77 skips (no xvfb-run or
+# capturedates, order. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -437,6 +437,60 @@ capturedates)
     for name in a.jpg b.jpg c.jpg; do
         [ "$(stat -c %Y "$name")" = 946684800 ] || fail "$name after undo: $(stat -c %y "$name")"
     done
+    ;;
+
+order)
+    # Three photos taken in the order b, c, a, written in the order of their
+    # names, and a file with no capture time, which comes last.
+    maker=${NAMWANDEL_MAKEPHOTO:?the photo maker is not named}
+    "$maker" a.jpg "2021:05:06 12:00:00" || fail "no photo a.jpg"
+    "$maker" b.jpg "2021:05:06 08:00:00" || fail "no photo b.jpg"
+    "$maker" c.jpg "2021:05:06 10:00:00" || fail "no photo c.jpg"
+    echo "kein Foto" >0.jpg
+    touch -d "@946684800" 0.jpg
+    touch -d "@946684801" a.jpg
+    touch -d "@946684802" b.jpg
+    touch -d "@946684803" c.jpg
+    declare -A sum
+    for name in 0.jpg a.jpg b.jpg c.jpg; do
+        sum[${name%.jpg}]=$(md5sum <"$name")
+    done
+    # The folder chosen in the tree, as the command line does it.
+    start_args=("$(pwd -P)")
+    start
+    expect_line "^frame=.*$(basename "$(pwd -P)")" >/dev/null
+    click filelist
+    keys ctrl+a
+    expect selected 4
+    expect list.0 "0.jpg"
+    expect namealt "0.jpg"
+    # A click opens the pick-only box's list; the keys pick in it.
+    click reihenfolge
+    keys Down Down Return
+    expect reihenfolge "Aufnahmedatum"
+    expect focus reihenfolge
+    expect list.0 "b.jpg"
+    expect list.1 "c.jpg"
+    expect list.2 "a.jpg"
+    expect list.3 "0.jpg"
+    expect namealt "b.jpg"
+    click zusatz
+    expect focus zusatz
+    typed "Urlaub "
+    expect zusatz "Urlaub "
+    expect nameneu "Urlaub 0001.jpg"
+    expect preview.0 "Urlaub 0001.jpg"
+    expect preview.3 "Urlaub 0004.jpg"
+    click apply
+    expect selected 0
+    i=1
+    for name in b c a 0; do
+        new="Urlaub 000$i.jpg"
+        [ -f "$new" ] || fail "no $new: $(ls)"
+        [ "$(md5sum <"$new")" = "${sum[$name]}" ] || fail "$new is not $name.jpg"
+        i=$((i + 1))
+    done
+    [ -z "$(ls [0abc].jpg 2>/dev/null)" ] || fail "left under the old names: $(ls)"
     ;;
 
 *)

@@ -29,14 +29,6 @@ void TForm1::setupOrder() {
     reihenfolge->addItems(entryOrderNames());
     reihenfolge->setGeometry(99, 126, 127, 21);
     Label20->setBuddy(reihenfolge);
-    // The list the box opens is named like the box, as a screen reader
-    // reaches it on its own.
-    for (QWidget* part :
-         {static_cast<QWidget*>(reihenfolge), static_cast<QWidget*>(reihenfolge->view())}) {
-        part->setAccessibleName(QStringLiteral("Reihenfolge"));
-        part->setAccessibleDescription(QStringLiteral(
-            "Reihenfolge: in welcher Folge die Einträge gezählt und geändert werden."));
-    }
     if (services_.settings != nullptr) {
         const qsizetype at =
             entryOrderNames().indexOf(services_.settings->value(kOrderKey).toString());

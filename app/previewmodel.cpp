@@ -1,5 +1,6 @@
 #include "app/previewmodel.h"
 
+#include "batch/plan/dedupe.h"
 #include "batch/plan/sidecars.h"
 #include "platform/winpath.h"
 
@@ -88,6 +89,9 @@ QString PreviewModel::reason(int row) const {
     }
     if (step->noCaptureTime) {
         return noCaptureTimeWarning();
+    }
+    if (step->numbered) {
+        return numberedNote();
     }
     return {};
 }

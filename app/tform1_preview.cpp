@@ -44,7 +44,7 @@ bool sameRequest(const PlanRequest& a, const PlanRequest& b) {
            a.modification.param1 == b.modification.param1 &&
            a.modification.param2 == b.modification.param2 && a.fixedDate == b.fixedDate &&
            a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.random == b.random &&
-           a.sidecars == b.sidecars;
+           a.sidecars == b.sidecars && a.numberDuplicates == b.numberDuplicates;
 }
 
 bool isDateKind(BatchKind kind) {
@@ -199,6 +199,7 @@ PlanRequest TForm1::planRequest(BatchKind kind) const {
     request.captureTimes = captureTimes_;
     passChainOption(request, resolveChains());
     request.sidecars = takeSidecars();
+    request.numberDuplicates = numberDuplicates();
     return request;
 }
 

@@ -10,6 +10,7 @@ BatchPlan makePlan(FileSystem& fs, PlanRequest& request, const LocaleFormats& lo
     PlanOptions options = given;
     options.resolveChains = given.resolveChains || request.resolveChains;
     options.sidecars = given.sidecars || request.sidecars;
+    options.numberDuplicates = given.numberDuplicates || request.numberDuplicates;
     switch (request.kind) {
         case BatchKind::Numeric:
             return planNumeric(fs, request.entries, request.naming, options);

@@ -28,6 +28,7 @@ struct PlanRequest {
     Random random;                      // a copy of the program's generator; the plan draws from it
     bool resolveChains = false;         // renames: classified for a run that resolves chains
     bool sidecars = false;              // renames: each file takes its sidecar files along
+    bool numberDuplicates = false;      // renames: a taken new name gets " (2)", " (3)", …
     // CaptureDates and "Aufnahmedatum einfügen": where the files' capture
     // times come from; null: no file has one.
     std::shared_ptr<CaptureTimes> captureTimes;

@@ -156,6 +156,14 @@ TEST_P(NumberDuplicates, TakenNamesGetTheFirstFreeNumber) {
          true,
          false,
          1},
+        {"a chain blocked at an end that keeps its conflict moves at the step before it",
+         {{u("kkk") + longTail, 2}, {u("k") + longTail, 1}, {u("kkkkkkkkk") + longTail, -1}},
+         modifying("Ausdruck ersetzen", "k", "kkk"),
+         {{u("kkk (2)") + longTail, 1}, {u("kkk") + longTail, 2}, {u("kkkkkkkkk") + longTail, -1}},
+         {1},
+         true,
+         false,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

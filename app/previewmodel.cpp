@@ -1,5 +1,6 @@
 #include "app/previewmodel.h"
 
+#include "batch/plan/dedupe.h"
 #include "batch/plan/sidecars.h"
 #include "platform/winpath.h"
 
@@ -121,6 +122,9 @@ QString PreviewModel::reason(int row) const {
     }
     if (step->noCaptureTime) {
         return noCaptureTimeWarning();
+    }
+    if (step->numbered) {
+        return numberedNote();
     }
     return {};
 }

@@ -115,6 +115,9 @@ QString WindowState(TForm1& form) {
             control<QAction>(form, "RueckgaengiggemachteAktionwiederholen1")->isEnabled() ? 1 : 0));
     add("sidecars",
         QString::number(control<QAction>(form, "Begleitdateienmitnehmen1")->isChecked() ? 1 : 0));
+    add("numberdupes",
+        QString::number(control<QAction>(form, "GleicheneueNamennummerieren1")->isChecked() ? 1
+                                                                                            : 0));
 
     const std::pair<const char*, const QWidget*> named[] = {
         {"beispiel", control<QLineEdit>(form, "beispiel")},

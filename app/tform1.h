@@ -160,6 +160,11 @@ class TForm1 : public QMainWindow {
     void Begleitdateienmitnehmen1Click();
     bool takeSidecars() const;
 
+    // "Gleiche neue Namen nummerieren": a taken new name gets " (2)", " (3)", ….
+    void setupNumberDuplicates();
+    void GleicheneueNamennummerieren1Click();
+    bool numberDuplicates() const;
+
     // Controls.
     QWidget* client = nullptr;
     QGroupBox* GroupBox2 = nullptr;
@@ -218,6 +223,7 @@ class TForm1 : public QMainWindow {
     QAction* Action1 = nullptr;
     QAction* Umbenennungskettenaufloesen1 = nullptr;
     QAction* Begleitdateienmitnehmen1 = nullptr;
+    QAction* GleicheneueNamennummerieren1 = nullptr;
     QAction* LetzteAktionrueckgaengigmachen1 = nullptr;
     QAction* RueckgaengiggemachteAktionwiederholen1 = nullptr;
 

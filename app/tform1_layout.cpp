@@ -453,6 +453,7 @@ void TForm1::nameControls() {
         NAMED(Action1),
         NAMED(Umbenennungskettenaufloesen1),
         NAMED(Begleitdateienmitnehmen1),
+        NAMED(GleicheneueNamennummerieren1),
         NAMED(LetzteAktionrueckgaengigmachen1),
         NAMED(RueckgaengiggemachteAktionwiederholen1),
         NAMED(RadioButton4),

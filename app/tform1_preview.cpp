@@ -44,7 +44,8 @@ bool sameRequest(const PlanRequest& a, const PlanRequest& b) {
            a.modification.param1 == b.modification.param1 &&
            a.modification.param2 == b.modification.param2 && a.fixedDate == b.fixedDate &&
            a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.random == b.random &&
-           a.sidecars == b.sidecars && a.order == b.order;
+           a.sidecars == b.sidecars && a.order == b.order &&
+           a.numberDuplicates == b.numberDuplicates;
 }
 
 bool isDateKind(BatchKind kind) {
@@ -198,6 +199,7 @@ PlanRequest TForm1::planRequest(BatchKind kind) const {
     passChainOption(request, resolveChains());
     request.sidecars = takeSidecars();
     passOrder(request);
+    request.numberDuplicates = numberDuplicates();
     return request;
 }
 

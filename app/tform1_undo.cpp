@@ -36,6 +36,7 @@ void TForm1::setupUndo() {
                                          services_.settings->value(kSidecarsKey, false).toBool());
     connect(Begleitdateienmitnehmen1, &QAction::triggered, this,
             &TForm1::Begleitdateienmitnehmen1Click);
+    setupNumberDuplicates();
 
     Extras1->addSeparator();
     LetzteAktionrueckgaengigmachen1 =

@@ -47,6 +47,7 @@ BatchPlan planInOrder(FileSystem& fs, PlanRequest& request, const LocaleFormats&
     PlanOptions options = given;
     options.resolveChains = given.resolveChains || request.resolveChains;
     options.sidecars = given.sidecars || request.sidecars;
+    options.numberDuplicates = given.numberDuplicates || request.numberDuplicates;
     switch (request.kind) {
         case BatchKind::Numeric:
             return planNumeric(fs, request.entries, request.naming, options);

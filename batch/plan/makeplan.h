@@ -29,6 +29,7 @@ struct PlanRequest {
     Random random;                      // a copy of the program's generator; the plan draws from it
     bool resolveChains = false;         // renames: classified for a run that resolves chains
     bool sidecars = false;              // renames: each file takes its sidecar files along
+    bool numberDuplicates = false;      // renames: a taken new name gets " (2)", " (3)", …
 
     // The order the steps take the entries in (entries stay in selection
     // order); the plan's `order` tells which entry each step is.

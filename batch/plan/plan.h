@@ -49,6 +49,9 @@ struct PlanStep {
     // "Aufnahmedatum einfügen": the file has no capture time, so its
     // last-write time went into the name (a warning, not a problem).
     bool noCaptureTime = false;
+    // "Gleiche neue Namen nummerieren": the new name was taken and got a
+    // number (a note, not a problem).
+    bool numbered = false;
 };
 
 // How the run talks to the reporter: the two forms the batches have.
@@ -137,6 +140,8 @@ struct PlanOptions {
     bool resolveChains = false;
     // Rename plans take each file's sidecar files along (see sidecars.h).
     bool sidecars = false;
+    // Rename plans number a taken new name instead of refusing it (see dedupe.h).
+    bool numberDuplicates = false;
 
     // The options of a plan made to run at once.
     static PlanOptions forRun(bool resolveChains = false) {

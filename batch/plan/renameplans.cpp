@@ -1,6 +1,7 @@
 #include "batch/plan/renameplans.h"
 
 #include "batch/plan/classify.h"
+#include "batch/plan/dedupe.h"
 #include "batch/plan/sidecars.h"
 #include "batch/rules/capturepattern.h"
 #include "batch/rules/codepoints.h"
@@ -121,7 +122,10 @@ BatchPlan finishRenamePlan(FileSystem& fs, BatchPlan plan, const PlanOptions& op
         const std::function<FolderNames*()> readAlready = [prefetch]() -> FolderNames* {
             return prefetch ? prefetch->take() : nullptr;
         };
-        if (options.sidecars)
+        if (options.numberDuplicates)
+            classifyNumberingDuplicates(fs, plan, options.stop, readAlready, options.resolveChains,
+                                        options.sidecars);
+        else if (options.sidecars)
             classifyWithSidecars(fs, plan, options.stop, readAlready, options.resolveChains);
         else
             classifyRenames(fs, plan, options.stop, readAlready, options.resolveChains);

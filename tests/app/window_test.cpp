@@ -35,16 +35,17 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
     }
-    EXPECT_EQ(items, (QStringList{"Versteckte Dateien anzeigen", "Verzeichnisse anzeigen",
-                                  "Umbenennungsketten auflösen", "Begleitdateien mitnehmen",
-                                  "Alle Unterverzeichnisse markieren",
-                                  "Alle Dateien in allen Unterverzeichnissen markieren", "-",
-                                  "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit "
-                                  "Dateinamenserweiterung)",
-                                  "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
-                                  "Dateinamenserweiterung)",
-                                  "-", "Letzte Aktion rückgängig machen",
-                                  "Rückgängig gemachte Aktion wiederholen"}));
+    EXPECT_EQ(items,
+              (QStringList{"Versteckte Dateien anzeigen", "Verzeichnisse anzeigen",
+                           "Umbenennungsketten auflösen", "Begleitdateien mitnehmen",
+                           "Gleiche neue Namen nummerieren", "Alle Unterverzeichnisse markieren",
+                           "Alle Dateien in allen Unterverzeichnissen markieren", "-",
+                           "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (mit "
+                           "Dateinamenserweiterung)",
+                           "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
+                           "Dateinamenserweiterung)",
+                           "-", "Letzte Aktion rückgängig machen",
+                           "Rückgängig gemachte Aktion wiederholen"}));
     EXPECT_FALSE(control<QAction>(f, "verstecktedateienanzeigen")->isChecked());
     EXPECT_TRUE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
     EXPECT_EQ(LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));

@@ -7,7 +7,7 @@
 #
 #   drive.sh SCENARIO PROGRAM
 # Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk,
-# capturedates, order. Exit 77 skips (no xvfb-run or
+# capturedates, order, numberdupes. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -261,6 +261,39 @@ sidecars)
     keys ctrl+z
     expect undo 0
     want="IMG_0001.CR2 IMG_0001.xmp IMG_0002.CR2 IMG_0002.JPG "
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "after undo: $(ls)"
+    ;;
+
+numberdupes)
+    # Two files to number and one already holding the first new name.
+    for name in a.jpg b.jpg "c 0001.jpg"; do echo "$name" >"$name"; done
+    start
+    expect numberdupes 0
+    click filelist
+    keys Home ctrl+Down ctrl+space
+    expect selected 2
+    click zusatz
+    expect focus zusatz
+    typed "c "
+    expect preview.0 "c 0001.jpg"
+    expect preview.header "Neuer Name (1 Konflikt)"
+    # The option is the fifth item of Einstellunge, the menu bar's first menu.
+    click_at 30 10
+    keys Down Down Down Down Down Return
+    expect numberdupes 1
+    expect preview.0 "c 0001 (2).jpg"
+    expect preview.1 "c 0002.jpg"
+    expect preview.header "Neuer Name"
+    click apply
+    expect undo 1
+    want="c 0001 (2).jpg c 0001.jpg c 0002.jpg "
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "renamed to: $(ls)"
+    [ "$(cat "c 0001 (2).jpg")" = a.jpg ] || fail "contents moved"
+    [ "$(cat "c 0001.jpg")" = "c 0001.jpg" ] || fail "the file in the way was replaced"
+    click filelist
+    keys ctrl+z
+    expect undo 0
+    want="a.jpg b.jpg c 0001.jpg "
     [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "after undo: $(ls)"
     ;;
 

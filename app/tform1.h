@@ -316,6 +316,13 @@ class TForm1 : public QMainWindow {
     void RadioButton4Click();
     bool ApplyCaptureDates();
     std::shared_ptr<nw::CaptureTimes> captureTimes_;
+
+    // "Gilt für:" on tab "Modifikationen" (tform1_namepart.cpp), and the
+    // refusal of a regular expression that does not compile.
+    void buildNamePartChoice();
+    bool refuseRegexPattern();
+    QLabel* giltfuerlabel = nullptr;
+    QComboBox* giltfuer = nullptr;
 };
 
 }  // namespace nw

@@ -171,6 +171,11 @@ TEST_F(RegexWindowTest, TheCounterKeepsTheNameAndTheChoiceLimitsItsPositions) {
     auto* giltfuer = control<QComboBox>(f, "giltfuer");
     giltfuer->setFocus();
     QTest::keyClick(giltfuer, Qt::Key_Down);
+    // The pick asks for a new plan.
+    EXPECT_TRUE(f.preview()
+                    .headerData(1, Qt::Horizontal, Qt::DisplayRole)
+                    .toString()
+                    .contains(QStringLiteral("wird berechnet")));
     f.updatePreview();
     EXPECT_EQ(f.preview().newText(0), QStringLiteral("a0001.pdf"));
     EXPECT_EQ(f.preview().newText(1), QStringLiteral("c0002.pdf"));

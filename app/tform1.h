@@ -329,6 +329,12 @@ class TForm1 : public QMainWindow {
     QRadioButton* RadioButton4 = nullptr;
     void RadioButton4Click();
     bool ApplyCaptureDates();
+    // "Gilt für:" on tab "Modifikationen" (tform1_namepart.cpp), and the
+    // refusal of a regular expression that does not compile.
+    void buildNamePartChoice();
+    bool refuseRegexPattern();
+    QLabel* giltfuerlabel = nullptr;
+    QComboBox* giltfuer = nullptr;
 };
 
 }  // namespace nw

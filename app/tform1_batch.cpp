@@ -45,6 +45,11 @@ void TForm1::goClick() {
     }
     if (Register2->currentWidget() == modifikationen) {
         for (QLineEdit* field : {modausdr1, modausdr2}) {
+            // An empty replacement deletes what the regular expression matches.
+            if (field == modausdr2 &&
+                modificationByName(modifikation->currentText()) == Modification::RegexReplace) {
+                continue;
+            }
             if (!field->isHidden() && field->text().isEmpty()) {
                 sbar->setPanelText(0, texts::kParameterMissing);
                 field->setFocus();
@@ -55,6 +60,9 @@ void TForm1::goClick() {
         if (const auto refused = refusedParameter(modificationSettings())) {
             sbar->setPanelText(0, texts::kParameterMissing);
             (*refused == ParameterField::First ? modausdr1 : modausdr2)->setFocus();
+            return;
+        }
+        if (refuseRegexPattern()) {
             return;
         }
     }
@@ -183,7 +191,10 @@ void TForm1::DateTimePicker3Exit() {
 }
 
 ModificationSettings TForm1::modificationSettings() const {
-    return {modifikation->currentText(), modausdr1->text(), modausdr2->text()};
+    ModificationSettings settings{modifikation->currentText(), modausdr1->text(),
+                                  modausdr2->text()};
+    settings.part = namePartByName(giltfuer->currentText());
+    return settings;
 }
 
 // Random names were drawn with the plan, the generator seeded from the time

@@ -44,6 +44,8 @@ const QString kShorten = QStringLiteral("Dateinamen kürzen");
 const QString kInsert = QStringLiteral("Ausdruck einfügen");
 const QString kRandomNames = QStringLiteral("zufällige Dateinamen vergeben");
 const QString kInsertCaptureDate = QStringLiteral("Aufnahmedatum einfügen");
+const QString kRegexReplace = QStringLiteral("Regulären Ausdruck ersetzen");
+const QString kInsertCounter = QStringLiteral("Zähler einfügen");
 
 }  // namespace
 
@@ -61,6 +63,10 @@ bool TForm1::keepTypedCharacter(QObject* field, char32_t c) const {
         return !isReserved(c) && c != u'.';
     }
     if (field == modausdr1) {
+        // A pattern needs *, ?, |, \ and the rest.
+        if (modifikation->currentText() == kRegexReplace) {
+            return true;
+        }
         if (modifikation->currentText() == kShorten) {
             return isDigit(c);
         }
@@ -68,7 +74,8 @@ bool TForm1::keepTypedCharacter(QObject* field, char32_t c) const {
     }
     if (field == modausdr2) {
         if (modifikation->currentText() == kInsert ||
-            modifikation->currentText() == kInsertCaptureDate) {
+            modifikation->currentText() == kInsertCaptureDate ||
+            modifikation->currentText() == kInsertCounter) {
             return isDigit(c);
         }
         return !isReserved(c);
@@ -195,6 +202,8 @@ void TForm1::modifikationChange() {
         {u"Umlaute durch ue, oe, ae ersetzen", u"", u""},
         {u"zufällige Dateinamen vergeben", u"Mindestlänge:", u"Höchstlänge:"},
         {u"Aufnahmedatum einfügen", u"Muster:", u"einfügen ab Zeichen #:"},
+        {u"Regulären Ausdruck ersetzen", u"Suchmuster:", u"ersetzen durch:"},
+        {u"Zähler einfügen", u"Zähler (Beispiel):", u"einfügen ab Zeichen #:"},
     };
     modausdr1->clear();
     modausdr2->clear();
@@ -215,6 +224,21 @@ void TForm1::modifikationChange() {
     if (text == kInsertCaptureDate) {
         modausdr1->setText(defaultCapturePattern());
     }
+    // The counter starts as on tab "Namen".
+    if (text == kInsertCounter) {
+        modausdr1->setText(QStringLiteral("0001"));
+    }
+    // Only the regular expression's fields explain themselves.
+    const bool regex = text == kRegexReplace;
+    modausdr1->setToolTip(
+        regex ? QStringLiteral("Regulärer Ausdruck (Perl-kompatibel); (?i) am Anfang "
+                               "ignoriert Groß- und Kleinschreibung.")
+              : QString());
+    modausdr2->setToolTip(regex ? QStringLiteral("$1 bis $9 (oder \\1 bis \\9) setzen die "
+                                                 "Gruppen ein, $0 den ganzen Treffer, $$ ein "
+                                                 "Dollarzeichen; (?i) im Suchmuster ignoriert "
+                                                 "Groß- und Kleinschreibung.")
+                                : QString());
     for (auto [label, field] : {std::pair{modlabel1, modausdr1}, std::pair{modlabel2, modausdr2}}) {
         if (label->text().isEmpty()) {
             field->hide();

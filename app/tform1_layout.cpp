@@ -342,6 +342,7 @@ void TForm1::buildControls() {
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    buildNamePartChoice();
     buildMenu();
     // The client area below the menu is what the layout is designed for.
     resize(674, 594 + menuBar()->sizeHint().height());

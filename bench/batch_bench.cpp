@@ -5,6 +5,7 @@
 #include "batch/plan/makeplan.h"
 #include "batch/rules/dates.h"
 #include "batch/rules/modifications.h"
+#include "batch/rules/regexreplace.h"
 #include "bench.h"
 #include "common/runbatch.h"
 #include "platform/posixfilesystem.h"
@@ -111,7 +112,8 @@ void randomDates100k() {
 // The plain loop renames with new names computed beforehand, outside the
 // timing, so it measures the kernel's renames alone.
 void modify100k(const char* name, const QString& modification,
-                const std::function<QString(const QString&)>& rule) {
+                const std::function<QString(const QString&)>& rule, const QString& p1 = {},
+                const QString& p2 = {}) {
     const LocaleFormats locale(QLocale(QLocale::German, QLocale::Germany));
     compareBestOf(
         name,
@@ -122,7 +124,7 @@ void modify100k(const char* name, const QString& modification,
             Random random;
             const double t = timeIt([&] {
                 PlanRequest request = test::modificationRequest(
-                    f.entries, ModificationSettings{modification, {}, {}}, random, 1);
+                    f.entries, ModificationSettings{modification, p1, p2}, random, 1);
                 test::runBatch(fs, request, reporter, {.resolveChains = false, .locale = &locale});
             });
             if (reporter.failures != 0)
@@ -160,6 +162,16 @@ const Register umlauts("modify_umlauts_100k", [] {
 const Register lower("modify_lower_100k", [] {
     modify100k("modify_lower_100k", QStringLiteral("Alles klein schreiben"),
                [](const QString& n) { return allLowerCase(n); });
+});
+// Groups, a word class over umlauts and a case-blind part: the two words
+// swapped in every name.
+const Register regex("modify_regex_100k", [] {
+    const QString pattern = QStringLiteral("^(\\w+) und (\\w+) (\\d+)\\.((?i)jpe?g)$");
+    const QString replacement = QStringLiteral("$2 und $1 $3.$4");
+    const RegexReplacement rule(pattern, replacement);
+    modify100k(
+        "modify_regex_100k", QStringLiteral("Regulären Ausdruck ersetzen"),
+        [&rule](const QString& n) { return rule.apply(n).value_or(n); }, pattern, replacement);
 });
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "batch/plan/sidecars.h"
 #include "batch/rules/capturepattern.h"
 #include "batch/rules/codepoints.h"
+#include "batch/rules/insertcounter.h"
+#include "batch/rules/namepart.h"
+#include "batch/rules/regexreplace.h"
 #include "platform/winpath.h"
 
 #include <QDateTime>
@@ -205,6 +208,9 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
 
     // Started once the settings are known to give names.
     std::optional<FolderPrefetch> prefetch;
+    // "Gilt für:": the rules see the chosen part of each name only, and
+    // withName puts the rest back around what they give.
+    const NamePart part = settings.part;
     // Runs f(entry, name) for every entry, in list order, into the plan.
     auto each = [&](auto f) {
         prefetch.emplace(fs, entries, options);
@@ -214,13 +220,29 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             const QString& entry = entries[i];
             // The name is read in place: the rules only read it, and every
             // new name they give is built into a string of its own.
-            const QStringView name = namePartView(entry);
+            QStringView name = namePartView(entry);
+            if (part != NamePart::Whole) {
+                const NameSplit split = splitName(name);
+                // No extension to act on: the entry is left alone rather
+                // than given one it never had.
+                if (part == NamePart::Extension && !split.hasExtension) {
+                    plan.steps.push_back(passedStep(entry));
+                    continue;
+                }
+                name = part == NamePart::Stem ? split.stem : split.extension;
+            }
             plan.steps.push_back(f(entry, QString::fromRawData(name.constData(), name.size())));
         }
     };
     // The directory part and the new name, built in one string.
-    auto withName = [](const QString& entry, const QString& name, qint32 countAdd = 0) {
+    auto withName = [part](const QString& entry, const QString& name, qint32 countAdd = 0) {
         const QStringView dir = directoryPartView(entry);
+        if (part != NamePart::Whole) {
+            // A refused join plans the empty name, which is refused as invalid.
+            const QString joined =
+                joinName(splitName(namePartView(entry)), part, name).value_or(QString());
+            return renameStep(entry, dir.toString() + joined, countAdd);
+        }
         QString path;
         path.reserve(dir.size() + name.size());
         path.append(dir).append(name);
@@ -283,7 +305,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             plan.countSuffix =
                 QStringLiteral(" mal auf ") + p1 + QStringLiteral("Zeichen gekürzt.");
             each([&](const QString& entry, const QString& name) {
-                return withName(entry, shortenName(name, *length), 1);
+                // Within one part the length is all there is to it.
+                return withName(entry,
+                                part == NamePart::Whole ? shortenName(name, *length)
+                                                        : firstCharacters(name, *length),
+                                1);
             });
             break;
         }
@@ -351,7 +377,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             if (!minimum)
                 return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
             each([&](const QString& entry, const QString& name) {
-                return withName(entry, randomName(random, *minimum, *maximum, name), 1);
+                // Within one part the whole part is drawn.
+                return withName(entry,
+                                randomName(random, *minimum, *maximum,
+                                           part == NamePart::Whole ? name : QString()),
+                                1);
             });
             break;
         }
@@ -388,6 +418,50 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 }
                 step.noCaptureTime = true;
                 return step;
+            });
+            break;
+        }
+
+        case Modification::RegexReplace: {
+            if (p1.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            // Compiled once for the whole plan.
+            const RegexReplacement replacement(p1, p2);
+            if (!replacement.isValid()) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, regexPatternError(p1).value_or(QString()),
+                                false);
+            }
+            // Counted as "Ausdruck ersetzen" counts: each entry with a match.
+            plan.count = CountStyle::AfterEachAttempt;
+            plan.countPrefix = QStringLiteral("Ausdruck ");
+            plan.countSuffix = QStringLiteral(" mal ersetzt.");
+            each([&](const QString& entry, const QString& name) {
+                const std::optional<QString> newName = replacement.apply(name);
+                return newName ? withName(entry, *newName, 1) : passedStep(entry);
+            });
+            break;
+        }
+
+        case Modification::InsertCounter: {
+            if (p1.isEmpty() || p2.isEmpty())
+                return nothingPlan(BatchKind::Modification);
+            std::optional<CounterRun> counter = CounterRun::from(p1);
+            if (!counter) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+            }
+            const std::optional<qint32> position = parseWholeNumber(p2);
+            if (!position) {
+                if (count == 0)
+                    return plan;
+                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+            }
+            // One counter per step, in the steps' order.
+            each([&](const QString& entry, const QString& name) {
+                return withName(entry, insertExpression(name, counter->next(), *position));
             });
             break;
         }

@@ -23,6 +23,8 @@ const QStringList& modificationNames() {
         QStringLiteral("Umlaute durch ue, oe, ae ersetzen"),
         QStringLiteral("zufällige Dateinamen vergeben"),
         QStringLiteral("Aufnahmedatum einfügen"),
+        QStringLiteral("Regulären Ausdruck ersetzen"),
+        QStringLiteral("Zähler einfügen"),
     };
     return names;
 }

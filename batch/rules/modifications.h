@@ -2,6 +2,7 @@
 // The modifications of existing names: text edits, letter case, random
 // names and the capture date put into a name. Each changes only the name part of an entry; the
 // directory part stays, so an entry never leaves its directory.
+#include "batch/rules/namepart.h"
 #include "platform/localeformats.h"
 #include "platform/random.h"
 
@@ -27,6 +28,11 @@ enum class Modification {
     // The pattern of batch/rules/capturepattern.h filled from each file's
     // capture time, inserted as InsertExpression inserts.
     InsertCaptureDate,
+    // batch/rules/regexreplace.h: the pattern, then the replacement.
+    RegexReplace,
+    // A counter as on tab "Namen" (digits numeric, letters alphabetic),
+    // inserted as InsertExpression inserts; the old name is kept.
+    InsertCounter,
 };
 
 // The names as the choice box lists them, in this order.
@@ -38,6 +44,9 @@ struct ModificationSettings {
     QString modification;  // the text of the choice box
     QString param1;        // first parameter field, exactly as typed
     QString param2;        // second parameter field, exactly as typed
+
+    // "Gilt für:"
+    NamePart part = NamePart::Whole;
 };
 
 enum class ParameterField { First, Second };

@@ -163,6 +163,8 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
         {"Leerzeichen am Anf./Ende entfernen", "", "", false, false},
         {"Umlaute durch ue, oe, ae ersetzen", "", "", false, false},
         {"Aufnahmedatum einfügen", "Muster:", "einfügen ab Zeichen #:", true, true},
+        {"Regulären Ausdruck ersetzen", "Suchmuster:", "ersetzen durch:", true, true},
+        {"Zähler einfügen", "Zähler (Beispiel):", "einfügen ab Zeichen #:", true, true},
         {"zufällige Dateinamen vergeben", "Mindestlänge:", "Höchstlänge:", true, true},
     };
     TForm1& f = form();
@@ -193,8 +195,8 @@ TEST_F(InputsTest, ModificationChoiceSetsCaptionsAndFields) {
     modausdr1->setText(QStringLiteral("alt"));
     Q_EMIT modifikation->activated(modifikation->currentIndex());
     EXPECT_EQ(modausdr1->text(), QStringLiteral("5"));
-    // Thirteen choices; "Wortanfänge groß schreiben" is only recognised when typed.
-    EXPECT_EQ(modifikation->count(), 13);
+    // Fifteen choices; "Wortanfänge groß schreiben" is only recognised when typed.
+    EXPECT_EQ(modifikation->count(), 15);
     EXPECT_EQ(modifikation->findText(QStringLiteral("Wortanfänge groß schreiben")), -1);
 }
 

@@ -240,7 +240,11 @@ TEST_F(WindowTest, FixedTextsAsShown) {
          "Ausdruck ersetzen|Ausdruck löschen|Ausdruck einfügen|Dateinamen kürzen|Alles groß "
          "schreiben|Alles klein schreiben|Groß- / Kleinschreibung umkehren|Wortanfänge groß, "
          "Rest klein|Wortanfänge groß, Rest egal|Leerzeichen am Anf./Ende entfernen|Umlaute "
-         "durch ue, oe, ae ersetzen|zufällige Dateinamen vergeben|Aufnahmedatum einfügen"},
+         "durch ue, oe, ae ersetzen|zufällige Dateinamen vergeben|Aufnahmedatum einfügen|"
+         "Regulären Ausdruck ersetzen|Zähler einfügen"},
+        {control<QLabel>(f, "giltfuerlabel")->text(), "Gilt für:"},
+        {items(control<QComboBox>(f, "giltfuer")).join(u'|'),
+         "Name und Endung|Nur Name|Nur Endung"},
     };
     for (const auto& [shown, expected] : texts) {
         EXPECT_EQ(shown, QString::fromUtf8(expected));

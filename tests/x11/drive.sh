@@ -7,7 +7,7 @@
 #
 #   drive.sh SCENARIO PROGRAM
 # Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk,
-# capturedates, order, numberdupes. Exit 77 skips (no xvfb-run or
+# capturedates, order, numberdupes, regex. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -524,6 +524,52 @@ order)
         i=$((i + 1))
     done
     [ -z "$(ls [0abc].jpg 2>/dev/null)" ] || fail "left under the old names: $(ls)"
+    ;;
+
+regex)
+    # A regular expression typed with its special characters into the real
+    # window: refused while it does not compile, then applied.
+    for name in IMG_0012.jpg DSC_007.JPEG notiz.txt; do echo "$name" >"$name"; done
+    start
+    click filelist
+    keys ctrl+a
+    expect selected 3
+    click tab2
+    expect page 2
+    click modifikation
+    # The fourteenth item.
+    keys Down Down Down Down Down Down Down Down Down Down Down Down Down
+    expect modifikation "Regulären Ausdruck ersetzen"
+    click modausdr1
+    expect focus modausdr1
+    typed '(?i)^(img|dsc)_0*(\d+'
+    expect modausdr1 '(?i)^(img|dsc)_0*(\d+'
+    # Qt's reason comes in the program's language; the place after it.
+    refusal='Ungültiger regulärer Ausdruck: .+ \(Stelle 22\)$'
+    expect_line "^preview.header=$refusal"
+    click apply
+    expect_line "^panel0=$refusal"
+    expect focus modausdr1
+    expect selected 3
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "DSC_007.JPEG IMG_0012.jpg notiz.txt " ] ||
+        fail "renamed while refused: $(ls)"
+    keys End
+    typed ')\.(jpe?g)$'
+    expect modausdr1 '(?i)^(img|dsc)_0*(\d+)\.(jpe?g)$'
+    click modausdr2
+    expect focus modausdr2
+    # The replacement keeps the name filter: * and | are dropped.
+    typed 'Urlaub* $2|.$3'
+    expect modausdr2 'Urlaub $2.$3'
+    expect preview.0 "Urlaub 7.JPEG"
+    expect preview.1 "Urlaub 12.jpg"
+    expect preview.2 "notiz.txt"
+    click apply
+    expect selected 0
+    expect panel1 "Ausdruck 2 mal ersetzt."
+    want="Urlaub 12.jpg Urlaub 7.JPEG notiz.txt "
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "renamed to: $(ls)"
+    [ "$(cat "Urlaub 7.JPEG")" = DSC_007.JPEG ] || fail "contents moved"
     ;;
 
 *)

@@ -25,11 +25,13 @@ const QString kTrim = u("Leerzeichen am Anf./Ende entfernen");
 const QString kUmlauts = u("Umlaute durch ue, oe, ae ersetzen");
 const QString kRandom = u("zufällige Dateinamen vergeben");
 const QString kInsertCapture = u("Aufnahmedatum einfügen");
+const QString kRegex = u("Regulären Ausdruck ersetzen");
+const QString kCounter = u("Zähler einfügen");
 
 TEST(ModificationChoice, ExactNamesInListOrder) {
-    const QStringList expected = {kReplace, kDelete, kInsert,       kShorten,   kUpper,
-                                  kLower,   kInvert, kWordsLower,   kWordsKept, kTrim,
-                                  kUmlauts, kRandom, kInsertCapture};
+    const QStringList expected = {kReplace, kDelete, kInsert,        kShorten,   kUpper,
+                                  kLower,   kInvert, kWordsLower,    kWordsKept, kTrim,
+                                  kUmlauts, kRandom, kInsertCapture, kRegex,     kCounter};
     EXPECT_EQ(modificationNames(), expected);
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(modificationByName(expected[i]), static_cast<Modification>(i)) << i;

@@ -135,6 +135,20 @@ TEST_F(EntryOrderTest, TheCountersOfARunFollowTheOrder) {
     EXPECT_EQ(found, expected);
 }
 
+TEST_F(EntryOrderTest, TheInsertedCounterFollowsTheOrderAndKeepsTheNames) {
+    entries.removeAt(3);  // the missing one
+    PlanRequest request = test::modificationRequest(
+        entries, {u"Z\u00e4hler einf\u00fcgen"_s, u"01"_s, u"0"_s}, Random(), 0);
+    request.order = EntryOrder::CaptureTime;
+    request.captureTimes = times;
+    const BatchPlan p = makePlan(fs, request, test::german());
+    QStringList newNames;
+    for (const PlanStep& s : p.steps)
+        newNames << namePartView(s.newPath).toString();
+    EXPECT_EQ(newNames, (QStringList{u"01Bild10.jpg"_s, u"02Bild02.jpg"_s, u"03Apfel10.jpg"_s,
+                                     u"04\u00c4pfel3.jpg"_s, u"05Bild2.jpg"_s}));
+}
+
 TEST(EntryOrderNames, EveryNameGivesItsOrderAndAnUnknownOneName) {
     const QStringList names = entryOrderNames();
     ASSERT_EQ(names.size(), 5);

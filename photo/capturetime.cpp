@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <exiv2/exiv2.hpp>
+#include <string_view>
 #include <vector>
 
 #include "platform/namecodec.h"
@@ -42,7 +43,7 @@ void initialiseExiv2() {
     });
 }
 
-bool digitsAt(const std::string& s, size_t at, size_t count, int& value) {
+bool digitsAt(std::string_view s, size_t at, size_t count, int& value) {
     if (at + count > s.size())
         return false;
     value = 0;
@@ -54,10 +55,9 @@ bool digitsAt(const std::string& s, size_t at, size_t count, int& value) {
     return true;
 }
 
-std::optional<qint32> parseOffset(const std::string& text) {
-    std::string s = text;
+std::optional<qint32> parseOffset(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.pop_back();
+        s.remove_suffix(1);
     if (s == "Z")
         return 0;
     int hours = 0;
@@ -69,7 +69,7 @@ std::optional<qint32> parseOffset(const std::string& text) {
     return s[0] == '-' ? -seconds : seconds;
 }
 
-int parseSubSecondMillis(const std::string& s) {
+int parseSubSecondMillis(std::string_view s) {
     // Digits of a fraction: "5" is .5 s, "1234" is .1234 s; more than
     // milliseconds is more than ordering needs.
     int millis = 0;
@@ -104,44 +104,60 @@ qint64 localWallToUtcMsecs(qint64 wallAsUtc) {
     return wallAsUtc - offsetAt(guess);
 }
 
-// By tag number and directory: findKey would build and compare the text
-// key of every field it passes.
-const Exiv2::Exifdatum* find(const Exiv2::ExifData& exif, uint16_t tag, const char* group) {
-    const int ifd = Exiv2::ExifKey(tag, group).ifdId();
-    for (const Exiv2::Exifdatum& datum : exif) {
-        if (datum.tag() == tag && datum.ifdId() == ifd)
-            return &datum;
-    }
-    return nullptr;
-}
-
-std::string text(const Exiv2::Exifdatum* datum) {
-    if (datum == nullptr || datum->typeId() != Exiv2::asciiString)
+// The text of an ASCII field as exiv2's own toString gives it, up to the
+// first NUL, but without a string stream and a copy per field.
+std::string_view text(const Exiv2::Exifdatum& datum) {
+    if (datum.typeId() != Exiv2::asciiString)
         return {};
-    return datum->toString();
+    const auto* value = dynamic_cast<const Exiv2::StringValueBase*>(&datum.value());
+    if (value == nullptr)
+        return {};
+    const std::string_view s = value->value_;
+    return s.substr(0, s.find('\0'));
 }
 
 std::optional<CaptureTime> fromExif(const Exiv2::ExifData& exif) {
-    struct Source {
-        uint16_t dateTag;
-        const char* dateGroup;
-        uint16_t subSecTag;
-        uint16_t offsetTag;
-    };
     // Original first, then Digitized; TIFF/EP raw files may keep Original in
-    // the first image directory instead of the EXIF one.
-    static constexpr Source sources[] = {
-        {0x9003, "Photo", 0x9291, 0x9011},
-        {0x9003, "Image", 0x9291, 0x9011},
-        {0x9004, "Photo", 0x9292, 0x9012},
+    // the first image directory instead of the EXIF one. Each with the
+    // sub-seconds and offset of its own directory.
+    enum Field { kDate, kSubSec, kOffset };
+    struct Source {
+        uint16_t tags[3];
+        int ifd;
+        std::string_view found[3];
+        bool seen[3];
     };
+    // By tag number and directory: findKey would build and compare the text
+    // key of every field it passes. The directories' numbers are exiv2's.
+    static const int photo = Exiv2::ExifKey(0x9003, "Photo").ifdId();
+    static const int image = Exiv2::ExifKey(0x9003, "Image").ifdId();
+    Source sources[] = {
+        {{0x9003, 0x9291, 0x9011}, photo, {}, {}},
+        {{0x9003, 0x9291, 0x9011}, image, {}, {}},
+        {{0x9004, 0x9292, 0x9012}, photo, {}, {}},
+    };
+    // One pass; the first of a repeated field counts, as findKey would have it.
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const uint16_t tag = datum.tag();
+        if (tag < 0x9003 || tag > 0x9292)
+            continue;
+        const int ifd = datum.ifdId();
+        for (Source& s : sources) {
+            if (s.ifd != ifd)
+                continue;
+            for (int f = kDate; f <= kOffset; ++f) {
+                if (s.tags[f] == tag && !s.seen[f]) {
+                    s.seen[f] = true;
+                    s.found[f] = text(datum);
+                }
+            }
+        }
+    }
     for (const Source& s : sources) {
-        const std::string date = text(find(exif, s.dateTag, s.dateGroup));
-        if (date.empty())
+        if (s.found[kDate].empty())
             continue;
         std::optional<CaptureTime> t =
-            captureTimeFromExifText(date, text(find(exif, s.subSecTag, s.dateGroup)),
-                                    text(find(exif, s.offsetTag, s.dateGroup)));
+            captureTimeFromExifText(s.found[kDate], s.found[kSubSec], s.found[kOffset]);
         if (t)
             return t;
     }
@@ -150,9 +166,9 @@ std::optional<CaptureTime> fromExif(const Exiv2::ExifData& exif) {
 
 }  // namespace
 
-std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
-                                                   const std::string& subSeconds,
-                                                   const std::string& offset) {
+std::optional<CaptureTime> captureTimeFromExifText(std::string_view dateTime,
+                                                   std::string_view subSeconds,
+                                                   std::string_view offset) {
     // "YYYY:MM:DD HH:MM:SS"; some writers use other separators, which are
     // taken as they come. Blanks or zeros (an unset clock) are no time.
     int year, month, day, hour, minute, second;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace nw {
@@ -44,9 +45,9 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath);
 // The same for a date, a time and an offset as EXIF writes them
 // ("2024:07:14 09:30:05", "25" meaning .25 s, "+02:00"); exposed for tests
 // and for readers of other metadata that uses these forms.
-std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
-                                                   const std::string& subSeconds,
-                                                   const std::string& offset);
+std::optional<CaptureTime> captureTimeFromExifText(std::string_view dateTime,
+                                                   std::string_view subSeconds,
+                                                   std::string_view offset);
 
 // What tells a file's content apart from its earlier or later content: its
 // device and inode (which a rename keeps) and its size and last-write time

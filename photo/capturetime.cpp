@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <exiv2/exiv2.hpp>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -201,51 +202,44 @@ namespace {
 // An EXIF block lives in one APP1 segment of at most 64 KiB, and cameras put
 // it first: this much of a JPEG's start nearly always holds it.
 constexpr size_t kHeadBytes = 64 * 1024;
+// What is read first: a page holds a JPEG's first segments and, without a
+// thumbnail, its whole EXIF block; the rest of the head is read only where
+// that block, or a format other than JPEG, goes on past it.
+constexpr size_t kFirstBytes = 4 * 1024;
+
+// The start of a file, in a buffer of its thread's that is allocated once and
+// never cleared: only the bytes read are looked at.
+struct Head {
+    std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes]};
+    size_t size = 0;
+    qint64 fileSize = 0;
+
+    bool jpeg() const {
+        return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    }
+    bool whole() const { return qint64(size) >= fileSize; }
+};
 
 std::optional<CaptureTime> readFrom(Exiv2::Image& image) {
     image.readMetadata();
     return fromExif(image.exifData());
 }
 
-// The file's start, read with one open and as few reads as it takes; false
-// for anything but a regular file. Opened without blocking, so a pipe or
-// a device put in a file's place is refused, not waited for.
-bool readHead(const QByteArray& path, std::vector<Exiv2::byte>& head, qint64& fileSize) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    size_t got = 0;
-    if (ok) {
-        fileSize = qint64(st.st_size);
-        head.resize(kHeadBytes);
-        while (got < head.size()) {
-            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += size_t(n);
-        }
-        head.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
-
 // Where the TIFF block of the first APP1 "Exif" segment lies in the head
 // (start, length), going by the segments' markers and lengths only; nullopt
-// when the image data or the head's end comes first.
-std::optional<std::pair<size_t, size_t>> exifBlock(const std::vector<Exiv2::byte>& head) {
+// when the image data or the head's end comes first. `needed` is then how
+// much of the file a head should hold for the walk to get further: the
+// end of the EXIF segment where its start is in the head, else all of
+// kHeadBytes.
+std::optional<std::pair<size_t, size_t>> exifBlock(const Head& head, size_t& needed) {
     static constexpr Exiv2::byte kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    const Exiv2::byte* const b = head.bytes.get();
+    needed = kHeadBytes;
     size_t at = 2;  // past SOI
-    while (at + 4 <= head.size()) {
-        if (head[at] != 0xFF)
+    while (at + 4 <= head.size) {
+        if (b[at] != 0xFF)
             return std::nullopt;
-        const Exiv2::byte marker = head[at + 1];
+        const Exiv2::byte marker = b[at + 1];
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
@@ -257,30 +251,85 @@ std::optional<std::pair<size_t, size_t>> exifBlock(const std::vector<Exiv2::byte
             at += 2;
             continue;
         }
-        const size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
-        if (length < 2 || at + 2 + length > head.size())
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2)
             return std::nullopt;
-        if (marker == 0xE1 && length >= 2 + sizeof kExifId &&
-            std::equal(std::begin(kExifId), std::end(kExifId), head.begin() + long(at + 4)))
+        const bool exif = marker == 0xE1 && length >= 2 + sizeof kExifId &&
+                          at + 4 + sizeof kExifId <= head.size &&
+                          std::equal(std::begin(kExifId), std::end(kExifId), b + at + 4);
+        if (at + 2 + length > head.size) {
+            if (exif || (marker == 0xE1 && at + 4 + sizeof kExifId > head.size))
+                needed = std::min(at + 2 + length, kHeadBytes);
+            return std::nullopt;
+        }
+        if (exif)
             return std::pair(at + 4 + sizeof kExifId, length - 2 - sizeof kExifId);
         at += 2 + length;
     }
     return std::nullopt;
 }
 
-std::optional<CaptureTime> fromHead(const std::vector<Exiv2::byte>& head, bool jpeg) {
-    // MemIo reads straight from the buffer and copies only on a write.
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(head.data(), long(head.size())));
-    if (jpeg) {
+// Reads on until the head holds `want` bytes or the file ends.
+bool fill(int fd, Head& head, size_t want) {
+    want = std::min(want, kHeadBytes);
+    while (head.size < want) {
+        const ssize_t n = ::read(fd, head.bytes.get() + head.size, want - head.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        head.size += size_t(n);
+    }
+    return true;
+}
+
+// The file's start, read with one open and as few reads as it takes; false
+// for anything but a regular file. Opened without blocking, so a pipe or
+// a device put in a file's place is refused, not waited for.
+bool readHead(const QByteArray& path, Head& head) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    head.size = 0;
+    if (ok) {
+        head.fileSize = qint64(st.st_size);
+        // Up to the size the file had, so that a whole small file takes no
+        // further read to find its end.
+        ok = fill(fd, head, size_t(std::clamp<qint64>(head.fileSize, 1, kFirstBytes)));
+        if (ok && head.size == kFirstBytes && !head.whole()) {
+            size_t needed = kHeadBytes;
+            if (!head.jpeg() || !exifBlock(head, needed))
+                ok = fill(fd, head, needed);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// `final` tells whether the answer stands, or the file itself might hold
+// more than its head.
+std::optional<CaptureTime> fromHead(const Head& head, bool& final) {
+    final = head.whole();
+    if (head.jpeg()) {
         // The common case, a camera's APP1 "Exif" segment among the first
         // ones: its TIFF block goes to exiv2's EXIF decoder directly, which
-        // spares the JPEG reader's copies of every other segment.
-        if (const std::optional<std::pair<size_t, size_t>> block = exifBlock(head)) {
+        // spares the JPEG reader's copies of every other segment. That
+        // reader, on the head or on the file, would decode the same first
+        // block, so what the block holds is the answer.
+        size_t needed = 0;
+        if (const std::optional<std::pair<size_t, size_t>> block = exifBlock(head, needed)) {
             Exiv2::ExifData exif;
-            Exiv2::ExifParser::decode(exif, head.data() + block->first, uint32_t(block->second));
-            if (std::optional<CaptureTime> t = fromExif(exif))
-                return t;
+            Exiv2::ExifParser::decode(exif, head.bytes.get() + block->first,
+                                      uint32_t(block->second));
+            final = true;
+            return fromExif(exif);
         }
+    }
+    // MemIo reads straight from the buffer and copies only on a write.
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(head.bytes.get(), long(head.size)));
+    if (head.jpeg()) {
         Exiv2::JpegImage image(io, false);
         return readFrom(image);
     }
@@ -296,21 +345,19 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
     QByteArray path;
     if (!encodeName(hostPath, path))
         return std::nullopt;
-    thread_local std::vector<Exiv2::byte> head;
-    qint64 fileSize = 0;
-    if (!readHead(path, head, fileSize))
+    thread_local Head head;
+    if (!readHead(path, head))
         return std::nullopt;
     initialiseExiv2();
-    const bool whole = qint64(head.size()) >= fileSize;
-    const bool jpeg = head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-    if (jpeg || whole) {
+    if (head.jpeg() || head.whole()) {
+        bool final = false;
         try {
-            std::optional<CaptureTime> t = fromHead(head, jpeg);
-            if (t || whole)
+            std::optional<CaptureTime> t = fromHead(head, final);
+            if (t || final)
                 return t;
         } catch (...) {
             // A segment that goes on past the head: the file itself decides.
-            if (whole)
+            if (final)
                 return std::nullopt;
         }
     }

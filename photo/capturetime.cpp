@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDateTime>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -191,7 +190,11 @@ std::optional<CaptureTime> captureTimeFromExifText(std::string_view dateTime,
     t.date = date;
     t.time = time;
     t.offsetSeconds = parseOffset(offset);
-    const qint64 wallAsUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // The wall clock read as UTC, by day number: a QDateTime would look up
+    // its zone only to be told it is UTC.
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    const qint64 wallAsUtc =
+        (date.toJulianDay() - kJulianDayOf1970) * 86400000 + time.msecsSinceStartOfDay();
     t.utcMsecs = t.offsetSeconds ? wallAsUtc - qint64(*t.offsetSeconds) * 1000
                                  : localWallToUtcMsecs(wallAsUtc);
     return t;

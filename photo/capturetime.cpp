@@ -344,10 +344,9 @@ std::optional<CaptureTime> fromHead(const Head& head, bool& final) {
 
 }  // namespace
 
-std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
-    QByteArray path;
-    if (!encodeName(hostPath, path))
-        return std::nullopt;
+namespace {
+
+std::optional<CaptureTime> readCaptureTimeAt(const QByteArray& path) {
     thread_local Head head;
     if (!readHead(path, head))
         return std::nullopt;
@@ -381,10 +380,7 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
     }
 }
 
-std::optional<FileKey> fileKeyOf(const QString& hostPath) {
-    QByteArray path;
-    if (!encodeName(hostPath, path))
-        return std::nullopt;
+std::optional<FileKey> fileKeyAt(const QByteArray& path) {
     struct stat st;
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
@@ -396,30 +392,70 @@ std::optional<FileKey> fileKeyOf(const QString& hostPath) {
     return key;
 }
 
+}  // namespace
+
+std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    return readCaptureTimeAt(path);
+}
+
+std::optional<FileKey> fileKeyOf(const QString& hostPath) {
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    return fileKeyAt(path);
+}
+
 CaptureTimeCache::CaptureTimeCache(Reader reader) : reader_(std::move(reader)) {}
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath) {
-    const std::optional<FileKey> key = fileKeyOf(hostPath);
+    if (reader_) {
+        const std::optional<FileKey> key = fileKeyOf(hostPath);
+        if (!key)
+            return std::nullopt;
+        return get(hostPath, *key);
+    }
+    // The name encoded once for the look at the file and its reading.
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    const std::optional<FileKey> key = fileKeyAt(path);
     if (!key)
         return std::nullopt;
-    return get(hostPath, *key);
+    std::optional<CaptureTime> value;
+    if (find(*key, value))
+        return value;
+    value = readCaptureTimeAt(path);
+    store(*key, value);
+    return value;
 }
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath, const FileKey& key) {
-    const Identity id{key.device, key.inode};
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = entries_.find(id);
-        if (it != entries_.end() && it->second.size == key.size &&
-            it->second.lastWriteNanos == key.lastWriteNanos)
-            return it->second.value;
-    }
+    std::optional<CaptureTime> value;
+    if (find(key, value))
+        return value;
     // Read outside the lock, so threads read files side by side; two that
     // read the same file at once store the same value.
-    std::optional<CaptureTime> value = reader_(hostPath);
-    std::lock_guard lock(mutex_);
-    entries_[id] = Entry{key.size, key.lastWriteNanos, value};
+    value = reader_ ? reader_(hostPath) : readCaptureTime(hostPath);
+    store(key, value);
     return value;
+}
+
+bool CaptureTimeCache::find(const FileKey& key, std::optional<CaptureTime>& value) const {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(Identity{key.device, key.inode});
+    if (it == entries_.end() || it->second.size != key.size ||
+        it->second.lastWriteNanos != key.lastWriteNanos)
+        return false;
+    value = it->second.value;
+    return true;
+}
+
+void CaptureTimeCache::store(const FileKey& key, const std::optional<CaptureTime>& value) {
+    std::lock_guard lock(mutex_);
+    entries_[Identity{key.device, key.inode}] = Entry{key.size, key.lastWriteNanos, value};
 }
 
 void CaptureTimeCache::clear() {

@@ -71,7 +71,8 @@ std::optional<FileKey> fileKeyOf(const QString& hostPath);
 class CaptureTimeCache {
   public:
     using Reader = std::function<std::optional<CaptureTime>(const QString& hostPath)>;
-    explicit CaptureTimeCache(Reader reader = readCaptureTime);
+    // Without a reader, readCaptureTime.
+    explicit CaptureTimeCache(Reader reader = {});
 
     // Looks at the file (one stat) and reads it only when its key is new.
     std::optional<CaptureTime> get(const QString& hostPath);
@@ -97,6 +98,10 @@ class CaptureTimeCache {
         qint64 lastWriteNanos;
         std::optional<CaptureTime> value;
     };
+
+    // Whether key has an entry that serves, and its value.
+    bool find(const FileKey& key, std::optional<CaptureTime>& value) const;
+    void store(const FileKey& key, const std::optional<CaptureTime>& value);
 
     Reader reader_;
     mutable std::mutex mutex_;

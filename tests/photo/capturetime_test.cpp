@@ -380,6 +380,37 @@ TEST_F(CaptureTimeCacheTest, AnUnchangedFileIsReadOnceAChangedOneAgain) {
     EXPECT_EQ(reads, 4);
 }
 
+TEST_F(CaptureTimeCacheTest, WithoutAReaderOfItsOwnItReadsTheFilesAndGoesByTheirKeys) {
+    CaptureTimeCache own;
+    const QString p = picture(u"a.jpg"_s, test::jpegBytes(),
+                              {{test::kDateTimeOriginal, "Photo", "2023:08:14 17:05:09"}});
+    setMtime(p, 1700000000, 100);
+    const qint64 size = QFileInfo(p).size();
+    const auto first = own.get(p);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->date, QDate(2023, 8, 14));
+
+    // Another date of the same length under the same key: the entry serves.
+    QByteArray bytes = test::readFile(p);
+    const qsizetype at = bytes.indexOf("2023:08:14 17:05:09");
+    ASSERT_GT(at, 0);
+    ASSERT_TRUE(test::writeFile(p, bytes.replace(at, 19, "2001:01:01 01:01:01")));
+    ASSERT_EQ(QFileInfo(p).size(), size);
+    setMtime(p, 1700000000, 100);
+    EXPECT_EQ(own.get(p), first);
+
+    // A new last-write time: the file is read again.
+    setMtime(p, 1700000000, 101);
+    const auto second = own.get(p);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->date, QDate(2001, 1, 1));
+    EXPECT_EQ(own.size(), 1u);
+
+    EXPECT_FALSE(own.get(path(u"missing.jpg"_s)));
+    EXPECT_FALSE(own.get(tmp.path()));
+    EXPECT_EQ(own.size(), 1u);
+}
+
 TEST_F(CaptureTimeCacheTest, AFileWithoutCaptureTimeIsNotReadAgainEither) {
     const QString p = picture(u"plain.jpg"_s, test::jpegBytes(), {});
     EXPECT_FALSE(cache.get(p));

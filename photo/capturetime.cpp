@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDateTime>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <exiv2/exiv2.hpp>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/namecodec.h"
@@ -42,7 +43,7 @@ void initialiseExiv2() {
     });
 }
 
-bool digitsAt(const std::string& s, size_t at, size_t count, int& value) {
+bool digitsAt(std::string_view s, size_t at, size_t count, int& value) {
     if (at + count > s.size())
         return false;
     value = 0;
@@ -54,10 +55,9 @@ bool digitsAt(const std::string& s, size_t at, size_t count, int& value) {
     return true;
 }
 
-std::optional<qint32> parseOffset(const std::string& text) {
-    std::string s = text;
+std::optional<qint32> parseOffset(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.pop_back();
+        s.remove_suffix(1);
     if (s == "Z")
         return 0;
     int hours = 0;
@@ -69,7 +69,7 @@ std::optional<qint32> parseOffset(const std::string& text) {
     return s[0] == '-' ? -seconds : seconds;
 }
 
-int parseSubSecondMillis(const std::string& s) {
+int parseSubSecondMillis(std::string_view s) {
     // Digits of a fraction: "5" is .5 s, "1234" is .1234 s; more than
     // milliseconds is more than ordering needs.
     int millis = 0;
@@ -104,44 +104,60 @@ qint64 localWallToUtcMsecs(qint64 wallAsUtc) {
     return wallAsUtc - offsetAt(guess);
 }
 
-// By tag number and directory: findKey would build and compare the text
-// key of every field it passes.
-const Exiv2::Exifdatum* find(const Exiv2::ExifData& exif, uint16_t tag, const char* group) {
-    const int ifd = Exiv2::ExifKey(tag, group).ifdId();
-    for (const Exiv2::Exifdatum& datum : exif) {
-        if (datum.tag() == tag && datum.ifdId() == ifd)
-            return &datum;
-    }
-    return nullptr;
-}
-
-std::string text(const Exiv2::Exifdatum* datum) {
-    if (datum == nullptr || datum->typeId() != Exiv2::asciiString)
+// The text of an ASCII field as exiv2's own toString gives it, up to the
+// first NUL, but without a string stream and a copy per field.
+std::string_view text(const Exiv2::Exifdatum& datum) {
+    if (datum.typeId() != Exiv2::asciiString)
         return {};
-    return datum->toString();
+    const auto* value = dynamic_cast<const Exiv2::StringValueBase*>(&datum.value());
+    if (value == nullptr)
+        return {};
+    const std::string_view s = value->value_;
+    return s.substr(0, s.find('\0'));
 }
 
 std::optional<CaptureTime> fromExif(const Exiv2::ExifData& exif) {
-    struct Source {
-        uint16_t dateTag;
-        const char* dateGroup;
-        uint16_t subSecTag;
-        uint16_t offsetTag;
-    };
     // Original first, then Digitized; TIFF/EP raw files may keep Original in
-    // the first image directory instead of the EXIF one.
-    static constexpr Source sources[] = {
-        {0x9003, "Photo", 0x9291, 0x9011},
-        {0x9003, "Image", 0x9291, 0x9011},
-        {0x9004, "Photo", 0x9292, 0x9012},
+    // the first image directory instead of the EXIF one. Each with the
+    // sub-seconds and offset of its own directory.
+    enum Field { kDate, kSubSec, kOffset };
+    struct Source {
+        uint16_t tags[3];
+        int ifd;
+        std::string_view found[3];
+        bool seen[3];
     };
+    // By tag number and directory: findKey would build and compare the text
+    // key of every field it passes. The directories' numbers are exiv2's.
+    static const int photo = Exiv2::ExifKey(0x9003, "Photo").ifdId();
+    static const int image = Exiv2::ExifKey(0x9003, "Image").ifdId();
+    Source sources[] = {
+        {{0x9003, 0x9291, 0x9011}, photo, {}, {}},
+        {{0x9003, 0x9291, 0x9011}, image, {}, {}},
+        {{0x9004, 0x9292, 0x9012}, photo, {}, {}},
+    };
+    // One pass; the first of a repeated field counts, as findKey would have it.
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const uint16_t tag = datum.tag();
+        if (tag < 0x9003 || tag > 0x9292)
+            continue;
+        const int ifd = datum.ifdId();
+        for (Source& s : sources) {
+            if (s.ifd != ifd)
+                continue;
+            for (int f = kDate; f <= kOffset; ++f) {
+                if (s.tags[f] == tag && !s.seen[f]) {
+                    s.seen[f] = true;
+                    s.found[f] = text(datum);
+                }
+            }
+        }
+    }
     for (const Source& s : sources) {
-        const std::string date = text(find(exif, s.dateTag, s.dateGroup));
-        if (date.empty())
+        if (s.found[kDate].empty())
             continue;
         std::optional<CaptureTime> t =
-            captureTimeFromExifText(date, text(find(exif, s.subSecTag, s.dateGroup)),
-                                    text(find(exif, s.offsetTag, s.dateGroup)));
+            captureTimeFromExifText(s.found[kDate], s.found[kSubSec], s.found[kOffset]);
         if (t)
             return t;
     }
@@ -150,9 +166,9 @@ std::optional<CaptureTime> fromExif(const Exiv2::ExifData& exif) {
 
 }  // namespace
 
-std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
-                                                   const std::string& subSeconds,
-                                                   const std::string& offset) {
+std::optional<CaptureTime> captureTimeFromExifText(std::string_view dateTime,
+                                                   std::string_view subSeconds,
+                                                   std::string_view offset) {
     // "YYYY:MM:DD HH:MM:SS"; some writers use other separators, which are
     // taken as they come. Blanks or zeros (an unset clock) are no time.
     int year, month, day, hour, minute, second;
@@ -174,7 +190,11 @@ std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
     t.date = date;
     t.time = time;
     t.offsetSeconds = parseOffset(offset);
-    const qint64 wallAsUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // The wall clock read as UTC, by day number: a QDateTime would look up
+    // its zone only to be told it is UTC.
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    const qint64 wallAsUtc =
+        (date.toJulianDay() - kJulianDayOf1970) * 86400000 + time.msecsSinceStartOfDay();
     t.utcMsecs = t.offsetSeconds ? wallAsUtc - qint64(*t.offsetSeconds) * 1000
                                  : localWallToUtcMsecs(wallAsUtc);
     return t;
@@ -185,51 +205,44 @@ namespace {
 // An EXIF block lives in one APP1 segment of at most 64 KiB, and cameras put
 // it first: this much of a JPEG's start nearly always holds it.
 constexpr size_t kHeadBytes = 64 * 1024;
+// What is read first: a page holds a JPEG's first segments and, without a
+// thumbnail, its whole EXIF block; the rest of the head is read only where
+// that block, or a format other than JPEG, goes on past it.
+constexpr size_t kFirstBytes = 4 * 1024;
+
+// The start of a file, in a buffer of its thread's that is allocated once and
+// never cleared: only the bytes read are looked at.
+struct Head {
+    std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes]};
+    size_t size = 0;
+    qint64 fileSize = 0;
+
+    bool jpeg() const {
+        return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    }
+    bool whole() const { return qint64(size) >= fileSize; }
+};
 
 std::optional<CaptureTime> readFrom(Exiv2::Image& image) {
     image.readMetadata();
     return fromExif(image.exifData());
 }
 
-// The file's start, read with one open and as few reads as it takes; false
-// for anything but a regular file. Opened without blocking, so a pipe or
-// a device put in a file's place is refused, not waited for.
-bool readHead(const QByteArray& path, std::vector<Exiv2::byte>& head, qint64& fileSize) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    size_t got = 0;
-    if (ok) {
-        fileSize = qint64(st.st_size);
-        head.resize(kHeadBytes);
-        while (got < head.size()) {
-            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += size_t(n);
-        }
-        head.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
-
 // Where the TIFF block of the first APP1 "Exif" segment lies in the head
 // (start, length), going by the segments' markers and lengths only; nullopt
-// when the image data or the head's end comes first.
-std::optional<std::pair<size_t, size_t>> exifBlock(const std::vector<Exiv2::byte>& head) {
+// when the image data or the head's end comes first. `needed` is then how
+// much of the file a head should hold for the walk to get further: the
+// end of the EXIF segment where its start is in the head, else all of
+// kHeadBytes.
+std::optional<std::pair<size_t, size_t>> exifBlock(const Head& head, size_t& needed) {
     static constexpr Exiv2::byte kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    const Exiv2::byte* const b = head.bytes.get();
+    needed = kHeadBytes;
     size_t at = 2;  // past SOI
-    while (at + 4 <= head.size()) {
-        if (head[at] != 0xFF)
+    while (at + 4 <= head.size) {
+        if (b[at] != 0xFF)
             return std::nullopt;
-        const Exiv2::byte marker = head[at + 1];
+        const Exiv2::byte marker = b[at + 1];
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
@@ -241,30 +254,85 @@ std::optional<std::pair<size_t, size_t>> exifBlock(const std::vector<Exiv2::byte
             at += 2;
             continue;
         }
-        const size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
-        if (length < 2 || at + 2 + length > head.size())
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2)
             return std::nullopt;
-        if (marker == 0xE1 && length >= 2 + sizeof kExifId &&
-            std::equal(std::begin(kExifId), std::end(kExifId), head.begin() + long(at + 4)))
+        const bool exif = marker == 0xE1 && length >= 2 + sizeof kExifId &&
+                          at + 4 + sizeof kExifId <= head.size &&
+                          std::equal(std::begin(kExifId), std::end(kExifId), b + at + 4);
+        if (at + 2 + length > head.size) {
+            if (exif || (marker == 0xE1 && at + 4 + sizeof kExifId > head.size))
+                needed = std::min(at + 2 + length, kHeadBytes);
+            return std::nullopt;
+        }
+        if (exif)
             return std::pair(at + 4 + sizeof kExifId, length - 2 - sizeof kExifId);
         at += 2 + length;
     }
     return std::nullopt;
 }
 
-std::optional<CaptureTime> fromHead(const std::vector<Exiv2::byte>& head, bool jpeg) {
-    // MemIo reads straight from the buffer and copies only on a write.
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(head.data(), long(head.size())));
-    if (jpeg) {
+// Reads on until the head holds `want` bytes or the file ends.
+bool fill(int fd, Head& head, size_t want) {
+    want = std::min(want, kHeadBytes);
+    while (head.size < want) {
+        const ssize_t n = ::read(fd, head.bytes.get() + head.size, want - head.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        head.size += size_t(n);
+    }
+    return true;
+}
+
+// The file's start, read with one open and as few reads as it takes; false
+// for anything but a regular file. Opened without blocking, so a pipe or
+// a device put in a file's place is refused, not waited for.
+bool readHead(const QByteArray& path, Head& head) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    head.size = 0;
+    if (ok) {
+        head.fileSize = qint64(st.st_size);
+        // Up to the size the file had, so that a whole small file takes no
+        // further read to find its end.
+        ok = fill(fd, head, size_t(std::clamp<qint64>(head.fileSize, 1, kFirstBytes)));
+        if (ok && head.size == kFirstBytes && !head.whole()) {
+            size_t needed = kHeadBytes;
+            if (!head.jpeg() || !exifBlock(head, needed))
+                ok = fill(fd, head, needed);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// `final` tells whether the answer stands, or the file itself might hold
+// more than its head.
+std::optional<CaptureTime> fromHead(const Head& head, bool& final) {
+    final = head.whole();
+    if (head.jpeg()) {
         // The common case, a camera's APP1 "Exif" segment among the first
         // ones: its TIFF block goes to exiv2's EXIF decoder directly, which
-        // spares the JPEG reader's copies of every other segment.
-        if (const std::optional<std::pair<size_t, size_t>> block = exifBlock(head)) {
+        // spares the JPEG reader's copies of every other segment. That
+        // reader, on the head or on the file, would decode the same first
+        // block, so what the block holds is the answer.
+        size_t needed = 0;
+        if (const std::optional<std::pair<size_t, size_t>> block = exifBlock(head, needed)) {
             Exiv2::ExifData exif;
-            Exiv2::ExifParser::decode(exif, head.data() + block->first, uint32_t(block->second));
-            if (std::optional<CaptureTime> t = fromExif(exif))
-                return t;
+            Exiv2::ExifParser::decode(exif, head.bytes.get() + block->first,
+                                      uint32_t(block->second));
+            final = true;
+            return fromExif(exif);
         }
+    }
+    // MemIo reads straight from the buffer and copies only on a write.
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(head.bytes.get(), long(head.size)));
+    if (head.jpeg()) {
         Exiv2::JpegImage image(io, false);
         return readFrom(image);
     }
@@ -276,25 +344,22 @@ std::optional<CaptureTime> fromHead(const std::vector<Exiv2::byte>& head, bool j
 
 }  // namespace
 
-std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
-    QByteArray path;
-    if (!encodeName(hostPath, path))
-        return std::nullopt;
-    thread_local std::vector<Exiv2::byte> head;
-    qint64 fileSize = 0;
-    if (!readHead(path, head, fileSize))
+namespace {
+
+std::optional<CaptureTime> readCaptureTimeAt(const QByteArray& path) {
+    thread_local Head head;
+    if (!readHead(path, head))
         return std::nullopt;
     initialiseExiv2();
-    const bool whole = qint64(head.size()) >= fileSize;
-    const bool jpeg = head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-    if (jpeg || whole) {
+    if (head.jpeg() || head.whole()) {
+        bool final = false;
         try {
-            std::optional<CaptureTime> t = fromHead(head, jpeg);
-            if (t || whole)
+            std::optional<CaptureTime> t = fromHead(head, final);
+            if (t || final)
                 return t;
         } catch (...) {
             // A segment that goes on past the head: the file itself decides.
-            if (whole)
+            if (final)
                 return std::nullopt;
         }
     }
@@ -315,10 +380,7 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
     }
 }
 
-std::optional<FileKey> fileKeyOf(const QString& hostPath) {
-    QByteArray path;
-    if (!encodeName(hostPath, path))
-        return std::nullopt;
+std::optional<FileKey> fileKeyAt(const QByteArray& path) {
     struct stat st;
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
@@ -330,30 +392,70 @@ std::optional<FileKey> fileKeyOf(const QString& hostPath) {
     return key;
 }
 
+}  // namespace
+
+std::optional<CaptureTime> readCaptureTime(const QString& hostPath) {
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    return readCaptureTimeAt(path);
+}
+
+std::optional<FileKey> fileKeyOf(const QString& hostPath) {
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    return fileKeyAt(path);
+}
+
 CaptureTimeCache::CaptureTimeCache(Reader reader) : reader_(std::move(reader)) {}
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath) {
-    const std::optional<FileKey> key = fileKeyOf(hostPath);
+    if (reader_) {
+        const std::optional<FileKey> key = fileKeyOf(hostPath);
+        if (!key)
+            return std::nullopt;
+        return get(hostPath, *key);
+    }
+    // The name encoded once for the look at the file and its reading.
+    QByteArray path;
+    if (!encodeName(hostPath, path))
+        return std::nullopt;
+    const std::optional<FileKey> key = fileKeyAt(path);
     if (!key)
         return std::nullopt;
-    return get(hostPath, *key);
+    std::optional<CaptureTime> value;
+    if (find(*key, value))
+        return value;
+    value = readCaptureTimeAt(path);
+    store(*key, value);
+    return value;
 }
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath, const FileKey& key) {
-    const Identity id{key.device, key.inode};
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = entries_.find(id);
-        if (it != entries_.end() && it->second.size == key.size &&
-            it->second.lastWriteNanos == key.lastWriteNanos)
-            return it->second.value;
-    }
+    std::optional<CaptureTime> value;
+    if (find(key, value))
+        return value;
     // Read outside the lock, so threads read files side by side; two that
     // read the same file at once store the same value.
-    std::optional<CaptureTime> value = reader_(hostPath);
-    std::lock_guard lock(mutex_);
-    entries_[id] = Entry{key.size, key.lastWriteNanos, value};
+    value = reader_ ? reader_(hostPath) : readCaptureTime(hostPath);
+    store(key, value);
     return value;
+}
+
+bool CaptureTimeCache::find(const FileKey& key, std::optional<CaptureTime>& value) const {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(Identity{key.device, key.inode});
+    if (it == entries_.end() || it->second.size != key.size ||
+        it->second.lastWriteNanos != key.lastWriteNanos)
+        return false;
+    value = it->second.value;
+    return true;
+}
+
+void CaptureTimeCache::store(const FileKey& key, const std::optional<CaptureTime>& value) {
+    std::lock_guard lock(mutex_);
+    entries_[Identity{key.device, key.inode}] = Entry{key.size, key.lastWriteNanos, value};
 }
 
 void CaptureTimeCache::clear() {

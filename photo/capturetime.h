@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace nw {
@@ -44,9 +45,9 @@ std::optional<CaptureTime> readCaptureTime(const QString& hostPath);
 // The same for a date, a time and an offset as EXIF writes them
 // ("2024:07:14 09:30:05", "25" meaning .25 s, "+02:00"); exposed for tests
 // and for readers of other metadata that uses these forms.
-std::optional<CaptureTime> captureTimeFromExifText(const std::string& dateTime,
-                                                   const std::string& subSeconds,
-                                                   const std::string& offset);
+std::optional<CaptureTime> captureTimeFromExifText(std::string_view dateTime,
+                                                   std::string_view subSeconds,
+                                                   std::string_view offset);
 
 // What tells a file's content apart from its earlier or later content: its
 // device and inode (which a rename keeps) and its size and last-write time
@@ -70,7 +71,8 @@ std::optional<FileKey> fileKeyOf(const QString& hostPath);
 class CaptureTimeCache {
   public:
     using Reader = std::function<std::optional<CaptureTime>(const QString& hostPath)>;
-    explicit CaptureTimeCache(Reader reader = readCaptureTime);
+    // Without a reader, readCaptureTime.
+    explicit CaptureTimeCache(Reader reader = {});
 
     // Looks at the file (one stat) and reads it only when its key is new.
     std::optional<CaptureTime> get(const QString& hostPath);
@@ -96,6 +98,10 @@ class CaptureTimeCache {
         qint64 lastWriteNanos;
         std::optional<CaptureTime> value;
     };
+
+    // Whether key has an entry that serves, and its value.
+    bool find(const FileKey& key, std::optional<CaptureTime>& value) const;
+    void store(const FileKey& key, const std::optional<CaptureTime>& value);
 
     Reader reader_;
     mutable std::mutex mutex_;

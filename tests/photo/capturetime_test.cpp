@@ -182,6 +182,65 @@ TEST_F(CaptureTimeTest, ANameWithAStrayByteIsReadThroughItsDecodedForm) {
     EXPECT_EQ(t->date, QDate(2023, 8, 14));
 }
 
+// An application segment of `total` bytes, marker and length included.
+QByteArray segment(char marker, qsizetype total) {
+    const qsizetype length = total - 2;
+    QByteArray s(total, 'x');
+    s[0] = char(0xFF);
+    s[1] = marker;
+    s[2] = char(length >> 8);
+    s[3] = char(length & 0xFF);
+    return s;
+}
+
+TEST_F(CaptureTimeTest, FindsTheExifSegmentWhereverItLiesInTheFilesStart) {
+    // The file's start is read in steps: the EXIF segment must be found
+    // whether it lies in the first page, runs past it, starts across its
+    // edge, or comes only behind other segments, near or far.
+    const std::string date = "2023:08:14 17:05:09";
+    const QString model =
+        picture(u"model.jpg"_s, test::jpegBytes(), {{test::kDateTimeOriginal, "Photo", date}});
+    const QByteArray small = test::readFile(model);
+    const qsizetype app1 = small.indexOf(QByteArrayLiteral("Exif\0\0")) - 4;
+    ASSERT_GT(app1, 0);
+    const QString longModel =
+        picture(u"long.jpg"_s, test::jpegBytes(),
+                {{0x010E, "Image", std::string(20000, 'd')},  // ImageDescription
+                 {test::kDateTimeOriginal, "Photo", date}});
+    const QByteArray large = test::readFile(longModel);
+    ASSERT_GT(large.size(), 20000);
+    const auto behind = [](QByteArray bytes, const QByteArray& segments) {
+        return bytes.insert(2, segments);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a small block in the first page", small},
+        {"a small block in the first page of a long file", small + QByteArray(100000, '\0')},
+        {"a block that runs past the first page", large},
+        {"a block whose identifier straddles the first page's end",
+         behind(small, segment(char(0xE2), 4096 - 7 - app1))},
+        {"a block whose marker is the first page's last bytes",
+         behind(small, segment(char(0xE2), 4096 - 2 - app1))},
+        {"a block behind a segment of 20 KiB", behind(small, segment(char(0xE2), 20000))},
+        {"a long block behind a segment of 30 KiB", behind(large, segment(char(0xED), 30000))},
+        {"a block behind 90 KiB of other segments",
+         behind(small, segment(char(0xE2), 30000) + segment(char(0xE2), 30000) +
+                           segment(char(0xE2), 30000))},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = picture(u"place%1.jpg"_s.arg(n++), c.bytes, {});
+        const std::optional<CaptureTime> t = readCaptureTime(p);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->date, QDate(2023, 8, 14));
+        EXPECT_EQ(t->time, QTime(17, 5, 9));
+    }
+}
+
 TEST_F(CaptureTimeTest, PhotosOfOneSecondAreOrderedBySubSeconds) {
     // ".9" is later than ".10": the digits are a fraction, not a number.
     const auto shot = [&](const char* name, const char* subSeconds) {
@@ -319,6 +378,37 @@ TEST_F(CaptureTimeCacheTest, AnUnchangedFileIsReadOnceAChangedOneAgain) {
                          QFile::encodeName(renamed).constData()) == 0);
     cache.get(renamed);
     EXPECT_EQ(reads, 4);
+}
+
+TEST_F(CaptureTimeCacheTest, WithoutAReaderOfItsOwnItReadsTheFilesAndGoesByTheirKeys) {
+    CaptureTimeCache own;
+    const QString p = picture(u"a.jpg"_s, test::jpegBytes(),
+                              {{test::kDateTimeOriginal, "Photo", "2023:08:14 17:05:09"}});
+    setMtime(p, 1700000000, 100);
+    const qint64 size = QFileInfo(p).size();
+    const auto first = own.get(p);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->date, QDate(2023, 8, 14));
+
+    // Another date of the same length under the same key: the entry serves.
+    QByteArray bytes = test::readFile(p);
+    const qsizetype at = bytes.indexOf("2023:08:14 17:05:09");
+    ASSERT_GT(at, 0);
+    ASSERT_TRUE(test::writeFile(p, bytes.replace(at, 19, "2001:01:01 01:01:01")));
+    ASSERT_EQ(QFileInfo(p).size(), size);
+    setMtime(p, 1700000000, 100);
+    EXPECT_EQ(own.get(p), first);
+
+    // A new last-write time: the file is read again.
+    setMtime(p, 1700000000, 101);
+    const auto second = own.get(p);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->date, QDate(2001, 1, 1));
+    EXPECT_EQ(own.size(), 1u);
+
+    EXPECT_FALSE(own.get(path(u"missing.jpg"_s)));
+    EXPECT_FALSE(own.get(tmp.path()));
+    EXPECT_EQ(own.size(), 1u);
 }
 
 TEST_F(CaptureTimeCacheTest, AFileWithoutCaptureTimeIsNotReadAgainEither) {

@@ -94,8 +94,16 @@ int main(int argc, char* argv[]) {
             const nw::JournalStore journal;
             const nw::CommandOutcome outcome = nw::undoLatestBatch(fs, journal);
             const bool written = print(stdout, outcome.out);
+            const int error = errno;
             print(stderr, outcome.err);
-            return written || outcome.status != 0 ? outcome.status : 1;
+            if (!written) {
+                // The undo happened; a script must still learn it was not told.
+                print(stderr,
+                      nw::outputFailedMessage(
+                          error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
+                return 1;
+            }
+            return outcome.status;
         }
         case nw::CommandLine::Action::Run:
             break;

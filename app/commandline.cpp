@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/texts.h"
+#include "batch/run/journal/undo.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,7 +14,9 @@ namespace nw {
 
 namespace {
 
-const QString kUsage = QStringLiteral("Aufruf: namwandel [Optionen] [ORDNER]\n");
+const QString kUsage = QStringLiteral(
+    "Aufruf: namwandel [Optionen] [ORDNER]\n"
+    "       namwandel --rueckgaengig\n");
 
 QString helpText() {
     return kUsage + QStringLiteral(
@@ -28,7 +31,13 @@ QString helpText() {
                         "\n"
                         "Optionen:\n"
                         "  -h, --help     Zeigt diese Hilfe an und beendet das Programm.\n"
-                        "  -v, --version  Zeigt die Version an und beendet das Programm.\n")
+                        "  -v, --version  Zeigt die Version an und beendet das Programm.\n"
+                        "  --rueckgaengig, --rückgängig\n"
+                        "                 Nimmt die letzte Aktion zurück, ob sie im Fenster oder\n"
+                        "                 auf der Befehlszeile lief, ohne ein Fenster zu öffnen.\n"
+                        "                 Endet mit 0, wenn alles zurückgenommen wurde, mit 1,\n"
+                        "                 wenn etwas nicht zurückgenommen werden konnte oder es\n"
+                        "                 nichts zurückzunehmen gab.\n")
                         .arg(texts::kAppTitleShort);
 }
 
@@ -55,8 +64,12 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
                                   QStringLiteral("Zeigt diese Hilfe an."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Zeigt die Version an."));
+    const QCommandLineOption undo(
+        {QStringLiteral("rueckgaengig"), QStringLiteral("r\u00fcckg\u00e4ngig")},
+        QStringLiteral("Nimmt die letzte Aktion zur\u00fcck."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(undo);
     parser.addPositionalArgument(QStringLiteral("ORDNER"), QStringLiteral("Startverzeichnis"),
                                  QStringLiteral("[ORDNER]"));
     const bool parsed = parser.parse(texts);
@@ -73,7 +86,9 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
         for (qsizetype i = 1; i < texts.size() && texts[i] != QStringLiteral("--"); ++i) {
             const QString& t = texts[i];
             const bool known = t == QStringLiteral("-h") || t == QStringLiteral("--help") ||
-                               t == QStringLiteral("-v") || t == QStringLiteral("--version");
+                               t == QStringLiteral("-v") || t == QStringLiteral("--version") ||
+                               t == QStringLiteral("--rueckgaengig") ||
+                               t == QStringLiteral("--r\u00fcckg\u00e4ngig");
             if (t.size() > 1 && t.startsWith(u'-') && !known) {
                 return error(QStringLiteral("Unbekannte Option „%1“.").arg(t));
             }
@@ -81,6 +96,14 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
         return error(parser.errorText());
     }
     const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(undo)) {
+        // The latest batch is one for all folders: a folder here would
+        // suggest a choice that is not made.
+        if (!positional.isEmpty()) {
+            return error(QStringLiteral("--r\u00fcckg\u00e4ngig nimmt keinen Ordner."));
+        }
+        return {CommandLine::Action::Undo, {}, {}};
+    }
     if (positional.size() > 1) {
         return error(QStringLiteral("Es kann nur ein Ordner angegeben werden."));
     }
@@ -102,6 +125,49 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
         }
     }
     return result;
+}
+
+namespace {
+
+// Nobody watches a gauge on the command line; failed entries come back in
+// the undo's result.
+class SilentReporter : public BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override {}
+    void setCountText(const QString&) override {}
+};
+
+// "3 von 4 Einträgen", "1 von 1 Eintrag".
+QString ofEntriesText(int part, int whole) {
+    return QStringLiteral("%1 von %2 ").arg(part).arg(whole) +
+           (whole == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Eintr\u00e4gen"));
+}
+
+}  // namespace
+
+CommandOutcome undoLatestBatch(FileSystem& fs, const JournalStore& store) {
+    SilentReporter reporter;
+    const UndoResult result = undoLatest(fs, store, reporter);
+    store.prune();
+    if (result.nothingToUndo) {
+        return {1, {}, QStringLiteral("namwandel: Nichts r\u00fcckg\u00e4ngig zu machen.\n")};
+    }
+    if (!result.setAside.isEmpty()) {
+        return {1, {}, QStringLiteral("namwandel: ") + result.message + u'\n'};
+    }
+    CommandOutcome outcome;
+    outcome.out = QStringLiteral("R\u00fcckg\u00e4ngig gemacht: ") +
+                  ofEntriesText(result.restored, result.entries) + QStringLiteral(".\n");
+    if (!result.message.isEmpty() || result.notRestored > 0) {
+        outcome.status = 1;
+        outcome.err = QStringLiteral("namwandel: ") + result.message;
+        if (!outcome.err.endsWith(u'\n')) {
+            outcome.err += u'\n';
+        }
+    }
+    return outcome;
 }
 
 std::optional<QString> folderProblem(const QByteArray& hostPath) {

@@ -1,5 +1,9 @@
 #pragma once
-// The program's command line: namwandel [ORDNER], --help and --version.
+// The program's command line: namwandel [ORDNER], --help, --version and
+// --rueckgaengig.
+#include "batch/run/journal/store.h"
+#include "platform/filesystem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,7 +12,8 @@
 namespace nw {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    // Undo takes back the latest batch without a window.
+    enum class Action { Run, Help, Version, Undo, Error };
     Action action = Action::Run;
     // The folder to start in, as the host path given; empty when none was.
     QByteArray folder;
@@ -19,6 +24,20 @@ struct CommandLine {
 
 // args are the program's arguments as given, the program's own name first.
 CommandLine parseCommandLine(const QList<QByteArray>& args);
+
+// What a command that needs no window prints, and how it ends.
+struct CommandOutcome {
+    int status = 0;
+    QString out;  // for standard output
+    QString err;  // for standard error
+};
+
+// --rueckgaengig: takes back the store's latest batch, as the window's undo
+// does. Status 0 when every entry went back; 1 when some could not, when
+// nothing was left to take back, or when the latest journal was unreadable
+// and set aside (then nothing changed, and the next call reaches the batch
+// before).
+CommandOutcome undoLatestBatch(FileSystem& fs, const JournalStore& store);
 
 // Why hostPath is no folder the program can start in, or nullopt when it is
 // one: it must exist, be a directory and be readable.

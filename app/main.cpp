@@ -9,6 +9,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
@@ -85,6 +86,25 @@ int main(int argc, char* argv[]) {
         case nw::CommandLine::Action::Error:
             print(stderr, commandLine.text);
             return 2;
+        case nw::CommandLine::Action::Undo: {
+            // No window: a core application alone, so that it runs on a bare
+            // terminal and from scripts, on the journal store the window uses.
+            QCoreApplication core(argc, argv);
+            nw::PosixFileSystem fs;
+            const nw::JournalStore journal;
+            const nw::CommandOutcome outcome = nw::undoLatestBatch(fs, journal);
+            const bool written = print(stdout, outcome.out);
+            const int error = errno;
+            print(stderr, outcome.err);
+            if (!written) {
+                // The undo happened; a script must still learn it was not told.
+                print(stderr,
+                      nw::outputFailedMessage(
+                          error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
+                return 1;
+            }
+            return outcome.status;
+        }
         case nw::CommandLine::Action::Run:
             break;
     }

@@ -65,6 +65,14 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/namwandel.1.gz" >"$work/man.t
 grep -q 'BEZEICHNUNG' "$work/man.txt" || fail "the default man page is not German"
 grep -q -- '--version' "$work/man.txt" || fail "the man page lacks --version"
 zcat "$share/man/en/man1/namwandel.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "English man page"
+# groff reports a bad macro or character as a warning and still exits 0:
+# any word on standard error is the failure.
+for page in man1/namwandel.1.gz en/man1/namwandel.1.gz; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/$page" 2>"$work/warnings.txt" >/dev/null ||
+        fail "man --warnings $page: $(cat "$work/warnings.txt")"
+    [ ! -s "$work/warnings.txt" ] || fail "man --warnings $page: $(cat "$work/warnings.txt")"
+done
+grep -q -- '--rueckgaengig' "$work/man.txt" || fail "the man page lacks --rueckgaengig"
 grep -q '^Format: .*copyright-format/1.0/' "$share/doc/namwandel/copyright" ||
     fail "copyright is not machine-readable"
 

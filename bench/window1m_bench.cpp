@@ -178,7 +178,8 @@ void windowListing1m() {
 }
 
 // A timer that should fire every 10 ms: the longest gap between two of its
-// shots, per step, is how long the window did not answer.
+// shots, per step, is how long the window did not answer. A gap counts for
+// the step in which it ends.
 class Heartbeat : public QObject {
   public:
     Heartbeat() {
@@ -191,10 +192,17 @@ class Heartbeat : public QObject {
         });
         timer_.start();
     }
-    // A gap that spans two steps counts for the later one.
+    // Lets the loop run a little first, so the gap of a step that blocked
+    // it ends within that step.
     void enter(const std::string& step) {
+        const qint64 from = clock_.elapsed();
+        waitUntil([&] { return clock_.elapsed() - from > 30; });
+        if (!step_.empty())
+            took_[step_] = clock_.elapsed() - began_;
         step_ = step;
-        order_.push_back(step);
+        began_ = clock_.elapsed();
+        if (!step.empty())
+            order_.push_back(step);
     }
     qint64 worst() const {
         qint64 w = 0;
@@ -202,12 +210,15 @@ class Heartbeat : public QObject {
             w = std::max(w, gap);
         return w;
     }
+    // "step: worst gap of its duration" for each step.
     std::string steps() const {
         std::string text;
         for (const std::string& step : order_) {
-            const auto found = worst_.find(step);
+            const auto gap = worst_.find(step);
+            const auto took = took_.find(step);
             text += (text.empty() ? "" : ", ") + step + " " +
-                    std::to_string(found == worst_.end() ? 0 : found->second) + " ms";
+                    std::to_string(gap == worst_.end() ? 0 : gap->second) + " of " +
+                    std::to_string(took == took_.end() ? 0 : took->second) + " ms";
         }
         return text;
     }
@@ -217,7 +228,9 @@ class Heartbeat : public QObject {
     QTimer timer_;
     qint64 last_ = 0;
     std::string step_;
+    qint64 began_ = 0;
     std::vector<std::string> order_;
+    std::map<std::string, qint64> took_;
     std::map<std::string, qint64> worst_;
 };
 
@@ -236,11 +249,12 @@ void windowLatency1m() {
     ok = w.selectAll(kEntries) && ok;
     beat.enter("preview");
     ok = w.preview(QStringLiteral("Urlaub ")) && ok;
-    beat.enter("rename");
-    // Every tenth entry: 100,000 of the million.
+    beat.enter("every tenth");
+    // Every tenth entry: 100,000 of the million, and their preview.
     w.form.findChild<QSpinBox*>(QStringLiteral("SpinEdit1"))->setValue(10);
     ok = waitUntil([&] { return w.form.selection().count() == kRenamed; }) && ok;
     ok = w.preview(QStringLiteral("Urlaub ")) && ok;
+    beat.enter("rename");
     QAction* undo = w.action("LetzteAktionrueckgaengigmachen1");
     w.form.goClick();
     ok = waitUntil([&] { return undo->isEnabled() && w.form.selection().count() == 0; }) && ok;
@@ -248,10 +262,7 @@ void windowLatency1m() {
     undo->trigger();
     ok = waitUntil([&] { return w.status().startsWith(QStringLiteral("R\u00fcckg\u00e4ngig")); }) &&
          ok;
-    // One more shot, so a gap at the very end is counted.
-    QElapsedTimer last;
-    last.start();
-    waitUntil([&] { return last.elapsed() > 30; });
+    beat.enter({});
     if (!ok)
         std::fprintf(stderr, "window_latency_1m: a step did not end as it should\n");
     std::printf("window_latency_1m: worst %lld ms\n", static_cast<long long>(beat.worst()));

@@ -1,7 +1,7 @@
 // The batch kinds other than sequential renaming, over 100,000 files, each
-// against the plain system-call loop that does the same work: open +
-// futimens + close for the dates, renameat2 with the same new names for the
-// name modifications.
+// against the plain system-call loop that does the same work: one utimensat
+// per file in a folder opened once for the dates, renameat2 with the same new
+// names for the name modifications.
 #include "batch/plan/makeplan.h"
 #include "batch/rules/dates.h"
 #include "batch/rules/modifications.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace nw::bench {
 namespace {
@@ -53,22 +54,27 @@ struct Folder {
     }
 };
 
+// What the kernel needs at least: one utimensat per name, relative to the
+// folder opened once, without following a symbolic link.
 double plainTimesLoop(const Folder& f) {
+    std::vector<QByteArray> names;
+    names.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        names.push_back(fileName(i));
     int failures = 0;
+    const int dir = ::open(f.host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const double t = timeIt([&] {
         timespec times[2];
         times[0].tv_nsec = UTIME_OMIT;
         times[1].tv_sec = 1'000'000'000;
         times[1].tv_nsec = 0;
-        for (int i = 0; i < kFiles; ++i) {
-            const QByteArray path = f.host + '/' + fileName(i);
-            const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0 || ::futimens(fd, times) != 0)
+        for (const QByteArray& name : names) {
+            if (::utimensat(dir, name.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
                 ++failures;
-            if (fd >= 0)
-                ::close(fd);
         }
     });
+    if (dir >= 0)
+        ::close(dir);
     if (failures != 0)
         std::fprintf(stderr, "baseline: %d times not set\n", failures);
     return t;

@@ -13,13 +13,15 @@ namespace nw::bench {
 struct Benchmark {
     std::string name;
     std::function<void()> run;
+    // Left out of the plain run: named, or all of them with "all-1m".
+    bool large = false;
 };
 
 std::vector<Benchmark>& registry();
 
 struct Register {
-    Register(std::string name, std::function<void()> run) {
-        registry().push_back({std::move(name), std::move(run)});
+    Register(std::string name, std::function<void()> run, bool large = false) {
+        registry().push_back({std::move(name), std::move(run), large});
     }
 };
 

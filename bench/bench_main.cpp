@@ -54,24 +54,33 @@ void compareBestOf(const std::string& name, const std::function<double()>& proje
 
 }  // namespace nw::bench
 
+// Without arguments every benchmark but the large ones; otherwise each one
+// named, and "all-1m" for all the large ones.
 int main(int argc, char** argv) {
     auto& benchmarks = nw::bench::registry();
-    if (argc > 1) {
+    if (argc == 1) {
         for (const auto& b : benchmarks) {
-            if (b.name == argv[1]) {
+            if (!b.large)
                 b.run();
-                return 0;
+        }
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const bool allLarge = std::strcmp(argv[i], "all-1m") == 0;
+        bool known = false;
+        for (const auto& b : benchmarks) {
+            if (allLarge ? b.large : b.name == argv[i]) {
+                known = true;
+                b.run();
             }
         }
-        std::fprintf(stderr, "unknown benchmark %s; known:", argv[1]);
-        for (const auto& b : benchmarks) {
-            std::fprintf(stderr, " %s", b.name.c_str());
+        if (!known) {
+            std::fprintf(stderr, "unknown benchmark %s; known: all-1m", argv[i]);
+            for (const auto& b : benchmarks)
+                std::fprintf(stderr, " %s", b.name.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
         }
-        std::fprintf(stderr, "\n");
-        return 2;
-    }
-    for (const auto& b : benchmarks) {
-        b.run();
     }
     return 0;
 }

@@ -1,13 +1,16 @@
-// File selection on big folders: Ctrl+A over 150,000 entries, the file walk
-// over 100,000 files, and the memory a million selection entries take.
+// File selection on big folders in the real window (offscreen): Ctrl+A over
+// 150,000 entries and the file walk over 100,000 files, each against ICU's
+// sort of the same paths; and the memory a million selection entries take.
+#include "app/tform1.h"
 #include "bench.h"
+#include "platform/clock.h"
 #include "platform/posixfilesystem.h"
 #include "selection/filelist.h"
 #include "selection/fileselection.h"
 #include "selection/recursive.h"
 #include "selection/selectionlist.h"
 #include "selection/texts.h"
-#include "support/memoryfilesystem.h"
+#include "windowkit.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,13 +18,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QCollator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace nw::bench {
@@ -30,22 +31,6 @@ namespace {
 // The user's locale of the program: German collation, umlauts and all.
 QLocale userLocale() {
     return QLocale(QLocale::German, QLocale::Germany);
-}
-
-// Sorting with the same collation the plain way: one Qt sort key per path.
-void sortWithQtKeys(const QStringList& paths) {
-    QCollator collator(userLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
-    keyed.reserve(size_t(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        keyed.emplace_back(collator.sortKey(paths[i]), i);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    QStringList sorted;
-    sorted.reserve(paths.size());
-    for (const auto& k : keyed)
-        sorted.append(paths[k.second]);
 }
 
 // Names as a camera folder holds them, in both cases and with umlauts.
@@ -62,44 +47,52 @@ QString fileName(int i) {
     }
 }
 
+// The preview the window plans after a change of the selection runs on a
+// worker; it has landed before the next side is timed.
+void settle(TForm1& form) {
+    waitUntil(
+        [&] {
+            const BatchPlan* plan = form.preview().plan();
+            const int count = form.selection().count();
+            return !form.preview().pending() &&
+                   (count == 0 || (plan != nullptr && plan->steps.size() == size_t(count)));
+        },
+        60);
+}
+
+// The window's Ctrl+A through its file list of a folder of 150,000 files,
+// up to the full selection.
 void selectAll150k() {
     constexpr int kFiles = 150000;
-    const QString dir = QStringLiteral("D:\\Fotos");
-    MemoryFileSystem fs;
-    fs.addDrive(QLatin1Char('D'), DriveType::Fixed);
-    fs.addDirectory(dir);
-    std::vector<int> order(kFiles);
-    for (int i = 0; i < kFiles; ++i)
-        order[size_t(i)] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(5));
-    QStringList diskOrder;  // the paths as the disk gives them, for the baseline
-    for (int i : order) {
-        fs.addFile(dir + QLatin1Char('\\') + fileName(i));
-        diskOrder << dir + QLatin1Char('\\') + fileName(i);
-    }
-    FileList files(fs, userLocale());
-    files.setDirectory(dir);
-    files.reload();
-
-    double project = 1e9;
-    double baseline = 1e9;
-    SelectionList selection(userLocale());
-    QString example = QStringLiteral("0001");
-    QString panel;
-    for (int round = 0; round < 3; ++round) {
-        project = std::min(project, timeIt([&] {
-                               selection.clear();
-                               selection.assign(FileListEntryPaths(dir, files.rows()));
-                               example =
-                                   WidenCounterExample(QStringLiteral("0001"), selection.count());
-                               panel = SelectionCountText(selection.count());
-                           }));
-        baseline = std::min(baseline, timeIt([&] { sortWithQtKeys(diskOrder); }));
-    }
-    if (selection.count() != kFiles || example != u"000001")
-        std::fprintf(stderr, "select_all_150k: %d entries, example %s\n", selection.count(),
-                     qPrintable(example));
-    printRatio("select_all_150k", project, baseline);
+    OffscreenApp app;
+    const FileFolder folder(kFiles, [](int i) { return QFile::encodeName(fileName(i)); });
+    const InFolder in(folder.host);
+    PosixFileSystem fs;
+    Clock clock;
+    TForm1 form(Services{&fs, &clock, userLocale(), true});
+    form.show();
+    waitUntil([&] { return form.fileList().entries().size() == kFiles; });
+    auto* selectAll = form.findChild<QAction*>(QStringLiteral("Action1"));
+    // The paths as the disk gives them, for the baseline.
+    QStringList diskOrder;
+    for (const QString& name : readNames(folder.host))
+        diskOrder << QFile::decodeName(folder.host) + QLatin1Char('/') + name;
+    qsizetype sorted = 0;
+    const auto project = [&] {
+        form.selection().clear();
+        settle(form);
+        const double t = timeIt([&] {
+            selectAll->trigger();
+            waitUntil([&] { return form.selection().count() == kFiles; });
+        });
+        settle(form);
+        return t;
+    };
+    const auto baseline = [&] { return timeIt([&] { sorted = sortByIcuKeys(diskOrder).size(); }); };
+    compareBestOf("select_all_150k", project, baseline, 3);
+    if (form.selection().count() != kFiles || sorted != kFiles)
+        std::fprintf(stderr, "select_all_150k: %d entries selected, %lld sorted\n",
+                     form.selection().count(), static_cast<long long>(sorted));
 }
 
 // Plain recursion over readdir, as a program that knows nothing of the
@@ -141,33 +134,40 @@ void collectFiles100k() {
                 ::close(fd);
         }
     }
-    PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, root}})};
-    SelectionList selection(userLocale());
-    QString caption;
-    qint64 found = 0;
-    const auto engine = [&] {
-        selection.clear();
-        CollectedFiles files = CollectFiles(fs, AllFilesPattern(QStringLiteral("D:")));
-        found = files.foundFileCount;
-        selection.assign(files.paths);
-        caption = FoundFilesCaption(found);
+    OffscreenApp app;
+    const InFolder in(root);
+    PosixFileSystem fs;
+    Clock clock;
+    TForm1 form(Services{&fs, &clock, userLocale(), true});
+    form.show();
+    waitUntil([&] { return form.fileList().directory().size() > 0; });
+    auto* walk =
+        form.findChild<QAction*>(QStringLiteral("AlleDateieninallenUnterverzeichnissenmarkieren1"));
+    const int files = kDirs * kPerDir;
+    const auto project = [&] {
+        form.selection().clear();
+        settle(form);
+        const double t = timeIt([&] {
+            walk->trigger();
+            waitUntil([&] { return form.selection().count() == files; });
+        });
+        settle(form);
+        return t;
     };
-    const auto plain = [&] {
-        QStringList paths;
-        readTree(root, paths);
-        sortWithQtKeys(paths);
+    qsizetype sorted = 0;
+    const auto baseline = [&] {
+        return timeIt([&] {
+            QStringList paths;
+            readTree(root, paths);
+            sorted = sortByIcuKeys(paths).size();
+        });
     };
-    engine();  // both meet a warm cache
-    plain();
-    double project = 1e9;
-    double baseline = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        project = std::min(project, timeIt(engine));
-        baseline = std::min(baseline, timeIt(plain));
-    }
-    if (found != kDirs * kPerDir || selection.count() != kDirs * kPerDir)
-        std::fprintf(stderr, "collect_files_100k: found %lld\n", static_cast<long long>(found));
-    printRatio("collect_files_100k", project, baseline);
+    project();  // both meet a warm cache
+    baseline();
+    compareBestOf("collect_files_100k", project, baseline, 3);
+    if (form.FoundFileCount != files || form.selection().count() != files || sorted != files)
+        std::fprintf(stderr, "collect_files_100k: found %lld\n",
+                     static_cast<long long>(form.FoundFileCount));
 }
 
 long statusBytes(const char* field) {

@@ -1,11 +1,12 @@
 // The real window on the offscreen platform: its start in a folder of
-// 150,000 files, and a numeric renaming of 100,000 files from Ctrl+A to the
-// end of the final reset.
+// 150,000 files up to its painted file list, and a numeric renaming of 100,000 files from Ctrl+A to
+// the end of the final reset.
 #include "app/tform1.h"
 #include "bench.h"
 #include "platform/clock.h"
 #include "platform/collation.h"
 #include "platform/posixfilesystem.h"
+#include "windowkit.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,53 +21,14 @@
 namespace nw::bench {
 namespace {
 
-QLocale germanLocale() {
-    return QLocale(QLocale::German, QLocale::Germany);
+// Names of the folders of the window benchmarks.
+std::function<QByteArray(int)> numbered(const char* prefix) {
+    return [prefix](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%07d.jpg", prefix, i);
+        return QByteArray(name);
+    };
 }
-
-// One offscreen application for the whole benchmark.
-struct Application {
-    Application() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The platform's notes would break up the figure lines.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    int argc = 1;
-    char name[16] = "namwandel_bench";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
-};
-
-struct Folder {
-    QTemporaryDir tmp;
-    QByteArray host;
-    explicit Folder(int files, const char* prefix) {
-        host = QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath());
-        char path[4096];
-        for (int i = 0; i < files; ++i) {
-            std::snprintf(path, sizeof path, "%s/%s%07d.jpg", host.constData(), prefix, i);
-            const int fd = ::open(path, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::sync();
-    }
-};
-
-// The program's start folder is the one it is started in.
-struct InFolder {
-    explicit InFolder(const QByteArray& dir) {
-        before = QFile::encodeName(QDir::currentPath());
-        if (::chdir(dir.constData()) != 0)
-            std::perror("chdir");
-    }
-    ~InFolder() {
-        if (::chdir(before.constData()) != 0)
-            std::perror("chdir");
-    }
-    QByteArray before;
-};
 
 qsizetype readAndSort(const QByteArray& dir, const CaseInsensitiveCollation& collation) {
     DIR* d = ::opendir(dir.constData());
@@ -84,19 +46,22 @@ qsizetype readAndSort(const QByteArray& dir, const CaseInsensitiveCollation& col
     return qsizetype(names.size());
 }
 
+// Up to the moment the file list has been painted with all its rows.
 void windowStart150k() {
-    Application app;
-    Folder folder(150000, "IMG_");
+    constexpr int kFiles = 150000;
+    OffscreenApp app;
+    const FileFolder folder(kFiles, numbered("IMG_"));
     const InFolder in(folder.host);
     PosixFileSystem fs;
     Clock clock;
     const CaseInsensitiveCollation collation(germanLocale());
-    qsizetype shown = 0;
+    bool shown = true;
     const auto project = [&] {
         TForm1 form(Services{&fs, &clock, germanLocale(), true});
+        const ListPainted painted(form.findChild<QListView*>(QStringLiteral("FileListBox1")),
+                                  kFiles);
         form.show();
-        QApplication::processEvents();
-        shown = form.findChild<QListView*>(QStringLiteral("FileListBox1"))->model()->rowCount();
+        shown = waitUntil([&] { return painted.done(); }, 300) && shown;
     };
     qsizetype read = 0;
     const auto baseline = [&] { read = readAndSort(folder.host, collation); };
@@ -104,12 +69,12 @@ void windowStart150k() {
     baseline();
     compareBestOf(
         "window_start_150k", [&] { return timeIt(project); }, [&] { return timeIt(baseline); });
-    if (shown < 150000)
-        std::fprintf(stderr, "window_start_150k: %lld rows shown\n", static_cast<long long>(shown));
+    if (!shown)
+        std::fprintf(stderr, "window_start_150k: the list was not painted with all its rows\n");
 }
 
 double windowRename(int files) {
-    Folder folder(files, "f");
+    const FileFolder folder(files, numbered("f"));
     const InFolder in(folder.host);
     PosixFileSystem fs;
     Clock clock;
@@ -130,7 +95,7 @@ double windowRename(int files) {
 }
 
 double plainRenames(int files) {
-    Folder folder(files, "f");
+    const FileFolder folder(files, numbered("f"));
     char from[4096];
     char to[4096];
     int failures = 0;
@@ -148,7 +113,7 @@ double plainRenames(int files) {
 }
 
 void windowRename100k() {
-    Application app;
+    OffscreenApp app;
     constexpr int kFiles = 100000;
     compareBestOf(
         "window_rename_100k", [] { return windowRename(kFiles); },

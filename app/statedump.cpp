@@ -178,7 +178,15 @@ bool StateDump::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Pause || !watched->isWindowType()) {
+    if (!watched->isWindowType()) {
+        return false;
+    }
+    if (key->key() != Qt::Key_Pause) {
+        // Taken on the release, after the press reached the views' type-ahead,
+        // so the interval counted here never ends before theirs.
+        if (event->type() == QEvent::KeyRelease && !key->text().isEmpty()) {
+            lastTextKey_.start();
+        }
         return false;
     }
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
@@ -190,7 +198,12 @@ bool StateDump::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StateDump::write() {
-    const QString state = WindowState(form_) + QStringLiteral("barrier=%1\n").arg(barrier_);
+    // The item views join keys typed within the keyboard input interval into
+    // one search; typeahead=0 says the next key starts a new one.
+    const bool typing =
+        lastTextKey_.isValid() && lastTextKey_.elapsed() <= QApplication::keyboardInputInterval();
+    const QString state = WindowState(form_) + QStringLiteral("barrier=%1\n").arg(barrier_) +
+                          QStringLiteral("typeahead=%1\n").arg(typing ? 1 : 0);
     if (state == last_) {
         return;
     }

@@ -2,6 +2,7 @@
 // A plain-text picture of the window's state, for tests that drive the real
 // program from outside (under a virtual display, with real key and mouse
 // events) and must see what the window shows.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -24,6 +25,8 @@ QString WindowState(TForm1& form);
 // before it has run. A test that presses it and waits for the count knows
 // the window has handled every key and click it sent before, so it can
 // check that something did not happen without waiting for a fixed time.
+// The line "typeahead=1" stands while keys typed now would still join the
+// item views' search of the keys before; it turns 0 once they no longer do.
 class StateDump : public QObject {
   public:
     StateDump(TForm1& form, QString path);
@@ -38,6 +41,7 @@ class StateDump : public QObject {
     QString last_;
     QTimer timer_;
     int barrier_ = 0;
+    QElapsedTimer lastTextKey_;  // since the last key that typed a character
 };
 
 }  // namespace nw

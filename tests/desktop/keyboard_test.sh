@@ -44,12 +44,11 @@ drive() {
         expect tree.current "$path\\"
         keys Right
         poll node_is "$path" 1 || fail "Right did not open $path"
-        # The tree takes keys typed within Qt's keyboard input interval
-        # (400 ms) as one name; the next name starts after it. The last key
-        # is handled (settle) before the interval is counted, so a slow
-        # machine only lengthens the gap.
+        # The tree takes keys typed within Qt's keyboard input interval as
+        # one name; the next name starts once the window says its search of
+        # these keys is over.
         settle
-        sleep 0.5
+        expect typeahead 0
     done
     # Mark every file of the chosen folder.
     keys ctrl+a

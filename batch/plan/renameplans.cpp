@@ -249,6 +249,14 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
         return renameStep(entry, std::move(path), countAdd);
     };
 
+    // A field that is not a whole number: an empty selection plans nothing,
+    // any other stops the batch at its first entry, before any change.
+    auto notANumber = [&](const QString& field) -> BatchPlan {
+        if (count == 0)
+            return std::move(plan);
+        return stopPlan(std::move(plan), entries, invalidIntegerMessage(field), true);
+    };
+
     switch (*modification) {
         case Modification::ReplaceExpression:
             plan.reverseWalk = true;
@@ -280,9 +288,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 return nothingPlan(BatchKind::Modification);
             const std::optional<qint32> position = parseWholeNumber(p2);
             if (!position) {
-                if (count == 0)
-                    return plan;
-                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+                return notANumber(p2);
             }
             each([&](const QString& entry, const QString& name) {
                 return withName(entry, insertExpression(name, p1, *position));
@@ -295,9 +301,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 return nothingPlan(BatchKind::Modification);
             const std::optional<qint32> length = parseWholeNumber(p1);
             if (!length) {
-                if (count == 0)
-                    return plan;
-                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+                return notANumber(p1);
             }
             plan.count = CountStyle::AfterEachAttempt;
             // The length exactly as typed, directly followed by "Zeichen".
@@ -393,9 +397,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 return nothingPlan(BatchKind::Modification);
             const std::optional<qint32> position = parseWholeNumber(p2);
             if (!position) {
-                if (count == 0)
-                    return plan;
-                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+                return notANumber(p2);
             }
             const std::unique_ptr<EntryBatch> looks = fs.entryBatch();
             each([&](const QString& entry, const QString& name) {
@@ -449,15 +451,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
                 return nothingPlan(BatchKind::Modification);
             std::optional<CounterRun> counter = CounterRun::from(p1);
             if (!counter) {
-                if (count == 0)
-                    return plan;
-                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p1), true);
+                return notANumber(p1);
             }
             const std::optional<qint32> position = parseWholeNumber(p2);
             if (!position) {
-                if (count == 0)
-                    return plan;
-                return stopPlan(std::move(plan), entries, invalidIntegerMessage(p2), true);
+                return notANumber(p2);
             }
             // One counter per step, in the steps' order.
             each([&](const QString& entry, const QString& name) {

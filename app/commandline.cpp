@@ -16,29 +16,33 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "Aufruf: namwandel [Optionen] [ORDNER]\n"
-    "       namwandel --rueckgaengig\n");
+    "       namwandel --rueckgaengig\n"
+    "       namwandel [--vorlage NAME] [EINSTELLUNGEN] [AUSWAHL] [--ausfuehren] [--json]\n"
+    "                 PFAD...\n");
 
 QString helpText() {
-    return kUsage + QStringLiteral(
-                        "%1 benennt Dateien und Verzeichnisse stapelweise um und ändert ihr "
-                        "Datum.\n"
-                        "\n"
-                        "Argumente:\n"
-                        "  ORDNER         Das Verzeichnis, das die Dateiliste beim Start zeigt.\n"
-                        "                 Ohne Angabe ist es das Verzeichnis, in dem das "
-                        "Programm\n"
-                        "                 gestartet wurde.\n"
-                        "\n"
-                        "Optionen:\n"
-                        "  -h, --help     Zeigt diese Hilfe an und beendet das Programm.\n"
-                        "  -v, --version  Zeigt die Version an und beendet das Programm.\n"
-                        "  --rueckgaengig, --rückgängig\n"
-                        "                 Nimmt die letzte Aktion zurück, ob sie im Fenster oder\n"
-                        "                 auf der Befehlszeile lief, ohne ein Fenster zu öffnen.\n"
-                        "                 Endet mit 0, wenn alles zurückgenommen wurde, mit 1,\n"
-                        "                 wenn etwas nicht zurückgenommen werden konnte oder es\n"
-                        "                 nichts zurückzunehmen gab.\n")
-                        .arg(texts::kAppTitleShort);
+    return kUsage +
+           QStringLiteral(
+               "%1 benennt Dateien und Verzeichnisse stapelweise um und ändert ihr "
+               "Datum.\n"
+               "\n"
+               "Argumente:\n"
+               "  ORDNER         Das Verzeichnis, das die Dateiliste beim Start zeigt.\n"
+               "                 Ohne Angabe ist es das Verzeichnis, in dem das "
+               "Programm\n"
+               "                 gestartet wurde.\n"
+               "\n"
+               "Optionen:\n"
+               "  -h, --help     Zeigt diese Hilfe an und beendet das Programm.\n"
+               "  -v, --version  Zeigt die Version an und beendet das Programm.\n"
+               "  --rueckgaengig, --rückgängig\n"
+               "                 Nimmt die letzte Aktion zurück, ob sie im Fenster oder\n"
+               "                 auf der Befehlszeile lief, ohne ein Fenster zu öffnen.\n"
+               "                 Endet mit 0, wenn alles zurückgenommen wurde, mit 1,\n"
+               "                 wenn etwas nicht zurückgenommen werden konnte oder es\n"
+               "                 nichts zurückzunehmen gab.\n")
+               .arg(texts::kAppTitleShort) +
+           batchLineHelp();
 }
 
 QString shown(const QByteArray& hostPath) {
@@ -49,12 +53,38 @@ CommandLine error(const QString& message) {
     return {CommandLine::Action::Error,
             {},
             QStringLiteral("namwandel: ") + message + u'\n' + kUsage +
-                QStringLiteral("Mehr dazu mit: namwandel --help\n")};
+                QStringLiteral("Mehr dazu mit: namwandel --help\n"),
+            {}};
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(const QList<QByteArray>& args) {
+    if (isBatchLine(args)) {
+        // Help and version win here too; undo is a command of its own.
+        for (qsizetype i = 1; i < args.size() && args[i] != "--"; ++i) {
+            if (args[i] == "-h" || args[i] == "--help") {
+                return {CommandLine::Action::Help, {}, helpText(), {}};
+            }
+            if (args[i] == "-v" || args[i] == "--version") {
+                return {CommandLine::Action::Version, {}, texts::kAppTitle + u'\n', {}};
+            }
+            if (args[i] == "--rueckgaengig" || args[i] ==
+                                                   "--r\xC3\xBC"
+                                                   "ckg\xC3\xA4ngig") {
+                return error(
+                    QStringLiteral("--r\u00fcckg\u00e4ngig nimmt keine weiteren Optionen."));
+            }
+        }
+        BatchLineParse parsed = parseBatchLine(args);
+        if (!parsed.line) {
+            return error(parsed.error);
+        }
+        CommandLine result;
+        result.action = CommandLine::Action::Batch;
+        result.batch = std::move(*parsed.line);
+        return result;
+    }
     QStringList texts;
     for (const QByteArray& arg : args) {
         texts << QString::fromLocal8Bit(arg);
@@ -75,10 +105,10 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
     const bool parsed = parser.parse(texts);
     // Help and version win over anything else on the line, as users expect.
     if (parser.isSet(help)) {
-        return {CommandLine::Action::Help, {}, helpText()};
+        return {CommandLine::Action::Help, {}, helpText(), {}};
     }
     if (parser.isSet(version)) {
-        return {CommandLine::Action::Version, {}, texts::kAppTitle + u'\n'};
+        return {CommandLine::Action::Version, {}, texts::kAppTitle + u'\n', {}};
     }
     if (!parsed) {
         // Name the option as it was typed: the parser splits "-abc" into
@@ -102,7 +132,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
         if (!positional.isEmpty()) {
             return error(QStringLiteral("--r\u00fcckg\u00e4ngig nimmt keinen Ordner."));
         }
-        return {CommandLine::Action::Undo, {}, {}};
+        return {CommandLine::Action::Undo, {}, {}, {}};
     }
     if (positional.size() > 1) {
         return error(QStringLiteral("Es kann nur ein Ordner angegeben werden."));

@@ -1,6 +1,7 @@
 #pragma once
-// The program's command line: namwandel [ORDNER], --help, --version and
-// --rueckgaengig.
+// The program's command line: namwandel [ORDNER], --help, --version,
+// --rueckgaengig and the batch line (app/clibatch.h).
+#include "app/clibatch.h"
 #include "batch/run/journal/store.h"
 #include "platform/filesystem.h"
 
@@ -12,14 +13,17 @@
 namespace nw {
 
 struct CommandLine {
-    // Undo takes back the latest batch without a window.
-    enum class Action { Run, Help, Version, Undo, Error };
+    // Undo takes back the latest batch without a window; Batch plans (and
+    // runs) the batch line without one.
+    enum class Action { Run, Help, Version, Undo, Batch, Error };
     Action action = Action::Run;
     // The folder to start in, as the host path given; empty when none was.
     QByteArray folder;
     // The help or version text for standard output, or the error message
     // for standard error (each ends with a line break).
     QString text;
+    // Action::Batch: what the line asks for.
+    BatchLine batch;
 };
 
 // args are the program's arguments as given, the program's own name first.

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/pictures.h"
+#include "app/presets.h"
 #include "app/statedump.h"
 #include "app/texts.h"
 #include "app/tform1.h"
@@ -102,6 +103,26 @@ int main(int argc, char* argv[]) {
                       nw::outputFailedMessage(
                           error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
                 return 1;
+            }
+            return outcome.status;
+        }
+        case nw::CommandLine::Action::Batch: {
+            // The same engine and journal store as the window, no display.
+            QCoreApplication core(argc, argv);
+            nw::PosixFileSystem fs;
+            const nw::JournalStore journal;
+            const nw::PresetStore presets;
+            const nw::Clock clock;
+            const nw::BatchOutcome outcome =
+                nw::runBatchLine(fs, commandLine.batch, presets, journal, clock.now());
+            const bool written = print(stdout, outcome.out);
+            const int error = errno;
+            print(stderr, outcome.err);
+            if (!written) {
+                print(stderr,
+                      nw::outputFailedMessage(
+                          error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
+                return outcome.status == 0 ? 1 : outcome.status;
             }
             return outcome.status;
         }

@@ -821,7 +821,10 @@ BatchOutcome runBatchLine(PosixFileSystem& fs, const BatchLine& line, const Pres
         outcome.out = printer.text();
         if (line.run) {
             outcome.out +=
-                QStringLiteral("Erledigt: %1 von %2.\n").arg(done).arg(entriesText(total));
+                QStringLiteral("Erledigt: %1 von %2 %3.\n")
+                    .arg(done)
+                    .arg(total)
+                    .arg(total == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Eintr\u00e4gen"));
         } else {
             outcome.out += QStringLiteral("%1, %2.\n")
                                .arg(entriesText(total),

@@ -179,7 +179,9 @@ int main(int argc, char* argv[]) {
     // journaled in the user's state folder so that it can be taken back.
     QSettings settings(QStringLiteral("namwandel"), QStringLiteral("namwandel"));
     const nw::JournalStore journal;
-    nw::TForm1 form(nw::Services{&fs, &clock, QLocale::system(), true, &journal, &settings});
+    const nw::PresetStore presets;
+    nw::TForm1 form(
+        nw::Services{&fs, &clock, QLocale::system(), true, &journal, &settings, &presets});
     // The window opens centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = form.frameGeometry();

@@ -17,6 +17,7 @@ TForm1::TForm1(Services services, QWidget* parent)
     buildControls();
     setupPreview();
     setupUndo();
+    setupPresets();
     nameControls();
     setupOrder();
     // The file list starts out on the directory the program was started in.

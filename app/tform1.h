@@ -3,6 +3,7 @@
 // the controls, call the engine and write the results back.
 #include "app/controls.h"
 #include "app/gauge.h"
+#include "app/presets.h"
 #include "app/previewmodel.h"
 #include "app/statusbar.h"
 #include "batch/plan/capturetimes.h"
@@ -65,6 +66,8 @@ struct Services {
     const JournalStore* journal = nullptr;
     // Where the options are remembered across starts; none: not remembered.
     QSettings* settings = nullptr;
+    // Where presets are kept; none: the preset commands are off.
+    const PresetStore* presets = nullptr;
 };
 
 class TForm1 : public QMainWindow {
@@ -335,6 +338,24 @@ class TForm1 : public QMainWindow {
     bool refuseRegexPattern();
     QLabel* giltfuerlabel = nullptr;
     QComboBox* giltfuer = nullptr;
+
+    // Presets ("Vorlagen", tform1_presets.cpp): the last items of Extras.
+  public:
+    // The present settings a batch reads, and the window set from them.
+    Preset currentPreset() const;
+    void applyPreset(const Preset& preset);
+    // Sets the window from the named preset; a refused one is shown in a
+    // box and changes nothing.
+    void loadPreset(const QString& name);
+
+  private:
+    void setupPresets();
+    void fillPresetMenu();
+    void AlsVorlagespeichern1Click();
+    void Vorlagenverwalten1Click();
+    QAction* AlsVorlagespeichern1 = nullptr;
+    QMenu* Vorlageladen1 = nullptr;
+    QAction* Vorlagenverwalten1 = nullptr;
 };
 
 }  // namespace nw

@@ -45,7 +45,8 @@ TEST_F(WindowTest, MenuCaptionsAndShortcuts) {
                            "Datei- und Verzeichnisstruktur in Zwischenablage kopieren (ohne "
                            "Dateinamenserweiterung)",
                            "-", "Letzte Aktion rückgängig machen",
-                           "Rückgängig gemachte Aktion wiederholen"}));
+                           "Rückgängig gemachte Aktion wiederholen", "-", "Als Vorlage speichern…",
+                           "Vorlage laden", "Vorlagen verwalten…"}));
     EXPECT_FALSE(control<QAction>(f, "verstecktedateienanzeigen")->isChecked());
     EXPECT_TRUE(control<QAction>(f, "Umbenennungskettenaufloesen1")->isChecked());
     EXPECT_EQ(LetzteAktionrueckgaengigmachen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));

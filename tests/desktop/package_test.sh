@@ -42,7 +42,8 @@ for file in usr/bin/namwandel usr/share/applications/namwandel.desktop \
     usr/share/doc/namwandel/copyright usr/share/doc/namwandel/changelog.gz \
     usr/share/man/man1/namwandel.1.gz usr/share/man/en/man1/namwandel.1.gz \
     usr/share/kio/servicemenus/namwandel.desktop usr/share/nemo/actions/namwandel.nemo_action \
-    usr/share/file-manager/actions/namwandel.desktop; do
+    usr/share/file-manager/actions/namwandel.desktop \
+    usr/share/bash-completion/completions/namwandel; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 [ -x "$root/usr/bin/namwandel" ] || fail "the program is not executable"
@@ -73,6 +74,27 @@ for page in man1/namwandel.1.gz en/man1/namwandel.1.gz; do
     [ ! -s "$work/warnings.txt" ] || fail "man --warnings $page: $(cat "$work/warnings.txt")"
 done
 grep -q -- '--rueckgaengig' "$work/man.txt" || fail "the man page lacks --rueckgaengig"
+for option in --vorlage --ausfuehren --json --zufallsdatum --rekursiv '\\xNN'; do
+    grep -q -- "$option" "$work/man.txt" || fail "the man page lacks $option"
+done
+
+# The completion, sourced as bash-completion sources it: options, and the
+# names of the presets in the user's folder (a blank quoted).
+mkdir -p "$XDG_CONFIG_HOME/namwandel/vorlagen"
+: >"$XDG_CONFIG_HOME/namwandel/vorlagen/Woche Rom.ini"
+: >"$XDG_CONFIG_HOME/namwandel/vorlagen/Wald.ini"
+: >"$XDG_CONFIG_HOME/namwandel/vorlagen/.versteckt.ini"
+completed=$(LC_ALL=C.UTF-8 bash -c '
+    . "$1"
+    complete -p namwandel >/dev/null || exit 3
+    COMP_WORDS=(namwandel --vo); COMP_CWORD=1; _namwandel; printf "%s|" "${COMPREPLY[@]}"
+    COMP_WORDS=(namwandel --vorlage W); COMP_CWORD=2; _namwandel; printf "%s|" "${COMPREPLY[@]}"
+    COMP_WORDS=(namwandel --vorlage Woc); COMP_CWORD=2; _namwandel; printf "%s|" "${COMPREPLY[@]}"
+    PATH=$2:$PATH
+    COMP_WORDS=(namwandel --modifikation Regul); COMP_CWORD=2; _namwandel; printf "%s|" "${COMPREPLY[@]}"
+' sh "$share/bash-completion/completions/namwandel" "$root/usr/bin") || fail "completion: $completed"
+[ "$completed" = '--vorlage|Wald|Woche\ Rom|Woche\ Rom|Regulären\ Ausdruck\ ersetzen|' ] ||
+    fail "completion gave: $completed"
 grep -q '^Format: .*copyright-format/1.0/' "$share/doc/namwandel/copyright" ||
     fail "copyright is not machine-readable"
 

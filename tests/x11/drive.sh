@@ -7,7 +7,7 @@
 #
 #   drive.sh SCENARIO PROGRAM
 # Scenarios: keyfilters, compose, spinner, tree, startfolder, dates, batch, walk,
-# capturedates, order, numberdupes, regex. Exit 77 skips (no xvfb-run or
+# capturedates, order, numberdupes, regex, presets. Exit 77 skips (no xvfb-run or
 # xdotool on this machine).
 set -euo pipefail
 scenario=$1
@@ -570,6 +570,66 @@ regex)
     want="Urlaub 12.jpg Urlaub 7.JPEG notiz.txt "
     [ "$(LC_ALL=C ls | tr '\n' ' ')" = "$want" ] || fail "renamed to: $(ls)"
     [ "$(cat "Urlaub 7.JPEG")" = DSC_007.JPEG ] || fail "contents moved"
+    ;;
+
+presets)
+    # A preset as the window saves one, the way a user copies it from another
+    # machine; loaded with keys from the Extras menu, run, and taken back
+    # from the command line.
+    mkdir -p "$XDG_CONFIG_HOME/namwandel/vorlagen"
+    cat >"$XDG_CONFIG_HOME/namwandel/vorlagen/Woche.ini" <<'INI'
+[Vorlage]
+Version=1
+Register=Modifikationen
+
+[Namen]
+Zaehlweise=numerisch
+Beispiel=0001
+Zusatz=
+Erweiterung=
+VerzeichnisnameAlsZusatz=false
+Reihenfolge=Name
+
+[Datum]
+Auswahl=Zuf\xe4llig
+Datum=2026-03-10
+Von=2024-03-10
+Bis=2026-03-10
+
+[Modifikationen]
+Modifikation=Ausdruck ersetzen
+Parameter1=IMG
+Parameter2=Rom
+GiltFuer=Nur Name
+
+[Einstellungen]
+Umbenennungsketten=true
+Begleitdateien=false
+GleicheNamenNummerieren=false
+INI
+    touch IMG_1.jpg IMG_2.jpg
+    start
+    expect page 0
+    # Extras, then up from its first item round to the last ones: "Vorlage
+    # laden" opens to the right, its first preset is picked.
+    keys alt
+    keys Right Down
+    keys Up Up Right Return
+    expect panel0 "Vorlage „Woche“ geladen."
+    expect page 2
+    expect modifikation "Ausdruck ersetzen"
+    expect modausdr1 "IMG"
+    expect modausdr2 "Rom"
+    click filelist
+    keys ctrl+a
+    expect selected 2
+    expect preview.0 "Rom_1.jpg"
+    click apply
+    expect selected 0
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "Rom_1.jpg Rom_2.jpg " ] || fail "renamed to: $(ls)"
+    # The window's batch goes back from the command line: one journal.
+    env -u DISPLAY "$program" --rueckgaengig >"$work/undo.txt" 2>&1 || fail "undo: $(cat "$work/undo.txt")"
+    [ "$(LC_ALL=C ls | tr '\n' ' ')" = "IMG_1.jpg IMG_2.jpg " ] || fail "taken back to: $(ls)"
     ;;
 
 *)

@@ -102,8 +102,10 @@ void captureDates10k() {
     const auto baseline = [&] { readHeaders(folder.paths); };
     project();
     baseline();
+    // A round takes a tenth of a second: more of them make the best of each
+    // side less a matter of what else the machine did.
     compareBestOf(
-        "capture_dates_10k", [&] { return timeIt(project); }, [&] { return timeIt(baseline); });
+        "capture_dates_10k", [&] { return timeIt(project); }, [&] { return timeIt(baseline); }, 12);
     if (found != kPhotos)
         std::fprintf(stderr, "capture_dates_10k: %d of %d capture times\n", found, kPhotos);
 }

@@ -216,6 +216,8 @@ struct Head {
     std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes]};
     size_t size = 0;
     qint64 fileSize = 0;
+    // The file the bytes came from, as the open descriptor tells it.
+    FileKey key;
 
     bool jpeg() const {
         return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
@@ -298,6 +300,8 @@ bool readHead(const QByteArray& path, Head& head) {
     head.size = 0;
     if (ok) {
         head.fileSize = qint64(st.st_size);
+        head.key = FileKey{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
         // Up to the size the file had, so that a whole small file takes no
         // further read to find its end.
         ok = fill(fd, head, size_t(std::clamp<qint64>(head.fileSize, 1, kFirstBytes)));
@@ -346,10 +350,16 @@ std::optional<CaptureTime> fromHead(const Head& head, bool& final) {
 
 namespace {
 
-std::optional<CaptureTime> readCaptureTimeAt(const QByteArray& path) {
+// `read`, where given, is the key of the file whose bytes were read: a file
+// put in the path's place after its key was taken is not the one the key
+// names.
+std::optional<CaptureTime> readCaptureTimeAt(const QByteArray& path,
+                                             std::optional<FileKey>* read = nullptr) {
     thread_local Head head;
     if (!readHead(path, head))
         return std::nullopt;
+    if (read != nullptr)
+        *read = head.key;
     initialiseExiv2();
     if (head.jpeg() || head.whole()) {
         bool final = false;
@@ -411,12 +421,6 @@ std::optional<FileKey> fileKeyOf(const QString& hostPath) {
 CaptureTimeCache::CaptureTimeCache(Reader reader) : reader_(std::move(reader)) {}
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath) {
-    if (reader_) {
-        const std::optional<FileKey> key = fileKeyOf(hostPath);
-        if (!key)
-            return std::nullopt;
-        return get(hostPath, *key);
-    }
     // The name encoded once for the look at the file and its reading.
     QByteArray path;
     if (!encodeName(hostPath, path))
@@ -424,22 +428,35 @@ std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath) {
     const std::optional<FileKey> key = fileKeyAt(path);
     if (!key)
         return std::nullopt;
-    std::optional<CaptureTime> value;
-    if (find(*key, value))
-        return value;
-    value = readCaptureTimeAt(path);
-    store(*key, value);
-    return value;
+    return get(hostPath, path, *key);
 }
 
 std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath, const FileKey& key) {
+    QByteArray path;
+    if (!reader_ && !encodeName(hostPath, path))
+        return std::nullopt;
+    return get(hostPath, path, key);
+}
+
+std::optional<CaptureTime> CaptureTimeCache::get(const QString& hostPath, const QByteArray& path,
+                                                 const FileKey& key) {
     std::optional<CaptureTime> value;
     if (find(key, value))
         return value;
     // Read outside the lock, so threads read files side by side; two that
     // read the same file at once store the same value.
-    value = reader_ ? reader_(hostPath) : readCaptureTime(hostPath);
-    store(key, value);
+    if (reader_) {
+        value = reader_(hostPath);
+        store(key, value);
+        return value;
+    }
+    // Kept under the file actually read: where the path names another file
+    // by now (renamed, replaced), the answer is that file's, and the key
+    // taken before must not serve it to the file it named.
+    std::optional<FileKey> read;
+    value = readCaptureTimeAt(path, &read);
+    if (read)
+        store(*read, value);
     return value;
 }
 

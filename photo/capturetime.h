@@ -2,6 +2,7 @@
 // The moment a photo was taken, as its own metadata tells it (EXIF through
 // exiv2), and a cache of it per file so that a preview planned again and
 // again reads each file once.
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -76,7 +77,9 @@ class CaptureTimeCache {
 
     // Looks at the file (one stat) and reads it only when its key is new.
     std::optional<CaptureTime> get(const QString& hostPath);
-    // The same with the key the caller already has.
+    // The same with the key the caller already has. What was read is kept
+    // under the key of the file read, which is the given one unless the file
+    // changed since.
     std::optional<CaptureTime> get(const QString& hostPath, const FileKey& key);
 
     void clear();
@@ -99,6 +102,9 @@ class CaptureTimeCache {
         std::optional<CaptureTime> value;
     };
 
+    // path is hostPath encoded, where no reader of the cache's own reads it.
+    std::optional<CaptureTime> get(const QString& hostPath, const QByteArray& path,
+                                   const FileKey& key);
     // Whether key has an entry that serves, and its value.
     bool find(const FileKey& key, std::optional<CaptureTime>& value) const;
     void store(const FileKey& key, const std::optional<CaptureTime>& value);

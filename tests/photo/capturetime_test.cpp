@@ -436,6 +436,30 @@ TEST_F(CaptureTimeCacheTest, TheCallersKeyDecides) {
     EXPECT_FALSE(fileKeyOf(tmp.path()));
 }
 
+TEST_F(CaptureTimeCacheTest, AFileSwappedInAfterItsKeyWasTakenIsNotKeptUnderThatKey) {
+    // Two photos trade names between the look at a.jpg and its reading, as
+    // another program may do while the preview reads.
+    CaptureTimeCache own;
+    const QString a = picture(u"a.jpg"_s, test::jpegBytes(),
+                              {{test::kDateTimeOriginal, "Photo", "2011:11:11 11:11:11"}});
+    const QString b = picture(u"b.jpg"_s, test::jpegBytes(),
+                              {{test::kDateTimeOriginal, "Photo", "2022:02:22 22:22:22"}});
+    const std::optional<FileKey> keyOfA = fileKeyOf(a);
+    ASSERT_TRUE(keyOfA);
+    const QString moved = path(u"c.jpg"_s);
+    ASSERT_TRUE(QFile::rename(a, moved));
+    ASSERT_TRUE(QFile::rename(b, a));
+
+    // The answer is that of the file now at the path...
+    const auto now = own.get(a, *keyOfA);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->date, QDate(2022, 2, 22));
+    // ...and the first photo, under its own key, still has its own time.
+    const auto first = own.get(moved);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->date, QDate(2011, 11, 11));
+}
+
 TEST_F(CaptureTimeCacheTest, ThreadsShareOneCache) {
     std::vector<QString> paths;
     for (int i = 0; i < 50; ++i)

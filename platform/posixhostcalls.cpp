@@ -52,6 +52,14 @@ int HostCalls::setModificationTime(int fd, const timespec& time) {
     return futimens(fd, times);
 }
 
+int HostCalls::setModificationTimeAt(int dirFd, const char* name, const timespec& time) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = time;
+    return utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
 long HostCalls::fileSystemType(int fd) {
     struct statfs info;
     return fstatfs(fd, &info) == 0 ? long(info.f_type) : 0;

@@ -28,6 +28,9 @@ class HostCalls {
     virtual int createExclusive(const char* path, unsigned mode);
     // futimens that sets the modification time and leaves the access time.
     virtual int setModificationTime(int fd, const timespec& time);
+    // The same by name in an open folder (utimensat with
+    // AT_SYMLINK_NOFOLLOW): a link at name gets the time itself.
+    virtual int setModificationTimeAt(int dirFd, const char* name, const timespec& time);
     // The type of the file system that holds fd (statfs's f_type), or 0
     // when it cannot be told.
     virtual long fileSystemType(int fd);

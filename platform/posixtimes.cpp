@@ -60,6 +60,15 @@ bool inTheYearsKeptEverywhere(qint64 msecs) {
     return msecs >= kFrom && msecs <= kTo;
 }
 
+// A file system clamps a time it cannot store (ext4 keeps 1901 to 2446)
+// and reports success, so a time is read back where it may have been. Less
+// than two seconds off is the file system's coarser clock (FAT counts in
+// steps of two), not a clamp.
+bool storedAsAsked(qint64 storedSecs, long storedNanos, qint64 msecs) {
+    const qint64 stored = storedSecs * 1000 + storedNanos / 1000000;
+    return stored <= msecs + 1999 && stored >= msecs - 1999;
+}
+
 // Sets the time of a file opened for writing whose fstat gave opened.
 // readBack false: the file system is known to store this time.
 bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint64 msecs,
@@ -68,19 +77,13 @@ bool setTimeOfOpenFile(HostCalls& calls, int fd, const struct stat& opened, qint
         return false;
     if (!readBack)
         return true;
-    // A file system clamps a time it cannot store (ext4 keeps 1901 to 2446)
-    // and reports success: read it back, and where it is not the time asked
-    // for, put the old one back and count the file as skipped. Less than two
-    // seconds off is the file system's coarser clock (FAT counts in steps of
-    // two), not a clamp.
+    // Where the time is not the one asked for, the old one goes back and
+    // the file counts as skipped.
     struct stat written;
-    if (fstat(fd, &written) == 0) {
-        const qint64 stored =
-            qint64(written.st_mtim.tv_sec) * 1000 + qint64(written.st_mtim.tv_nsec) / 1000000;
-        if (stored > msecs + 1999 || stored < msecs - 1999) {
-            calls.setModificationTime(fd, opened.st_mtim);
-            return false;
-        }
+    if (fstat(fd, &written) == 0 &&
+        !storedAsAsked(qint64(written.st_mtim.tv_sec), written.st_mtim.tv_nsec, msecs)) {
+        calls.setModificationTime(fd, opened.st_mtim);
+        return false;
     }
     return true;
 }
@@ -184,23 +187,40 @@ class PosixEntryBatch : public EntryBatch {
         const char* name = expectedId != 0 ? nameIn(path) : nullptr;
         if (!name)
             return fs_.setLastWriteTime(path, msecs);
-        // O_NOFOLLOW: a link put in its place is not followed here, and a
-        // FIFO without a reader fails at once (O_NONBLOCK).
-        const int fd =
-            openat(dirFd_, name, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-        if (fd < 0)
-            return fs_.setLastWriteTime(path, msecs);
-        struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != dirDevice_ ||
-            quint64(opened.st_ino) != expectedId) {
+        // Two calls by name, no descriptor: a look that it is still the
+        // regular file the plan saw (same device and inode, no link), then
+        // the time without following a link. Whatever takes the entry's
+        // place between the two is at worst given the time itself: a link
+        // planted there is not followed, and a FIFO or device is never
+        // opened.
+        struct statx seen;
+        if (statx(dirFd_, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                  STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME, &seen) != 0 ||
+            !S_ISREG(seen.stx_mode) ||
+            makedev(seen.stx_dev_major, seen.stx_dev_minor) != dirDevice_ ||
+            seen.stx_ino != expectedId) {
             // Not the file the plan saw: decide as without a plan.
-            close(fd);
             return fs_.setLastWriteTime(path, msecs);
         }
-        const bool ok = (opened.st_mode & S_IWUSR) &&
-                        setTimeOfOpenFile(calls_, fd, opened, msecs, !storesExactly(msecs));
-        close(fd);
-        return ok;
+        if (!(seen.stx_mode & S_IWUSR))
+            return false;
+        if (calls_.setModificationTimeAt(dirFd_, name, toTimespec(msecs)) != 0)
+            return false;
+        if (storesExactly(msecs))
+            return true;
+        // Read back as for an open file; the old time goes back to the same
+        // file only.
+        struct statx written;
+        if (statx(dirFd_, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME,
+                  &written) == 0 &&
+            written.stx_ino == seen.stx_ino &&
+            !storedAsAsked(written.stx_mtime.tv_sec, long(written.stx_mtime.tv_nsec), msecs)) {
+            calls_.setModificationTimeAt(
+                dirFd_, name,
+                timespec{time_t(seen.stx_mtime.tv_sec), long(seen.stx_mtime.tv_nsec)});
+            return false;
+        }
+        return true;
     }
 
     std::optional<EntryIdentity> identity(const QString& path) override {

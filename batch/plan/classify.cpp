@@ -1,5 +1,6 @@
 #include "batch/plan/classify.h"
 
+#include "batch/plan/largearrays.h"
 #include "batch/plan/namekeys.h"
 #include "batch/rules/newname.h"
 #include "platform/namecodec.h"
@@ -43,7 +44,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     // keys in order. The paths stay untouched until the numbering is done,
     // so the views into them hold.
     std::vector<NameRef> refs;
-    refs.reserve(size_t(count) * 3);
+    reserveLarge(refs, size_t(count) * 3);
     constexpr int kAhead = 16;
     auto fetchPath = [&](int row, QString PlanStep::*path) {
         if (row < count) {
@@ -170,8 +171,8 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     }
     const std::vector<quint32> keyOf = firstOfSameName(refs);
 
-    std::vector<char> onDisk(refs.size(), 0);
-    std::vector<quint64> diskId(refs.size(), 0);
+    std::vector<char> onDisk = largeArray<char>(refs.size(), 0);
+    std::vector<quint64> diskId = largeArray<quint64>(refs.size(), 0);
     for (size_t gi = 0, i = diskAt; gi < groups.size(); ++gi) {
         const NameList& disk = groups[gi].disk;
         for (size_t local = 0; local < disk.size(); ++local, ++i) {
@@ -180,7 +181,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             diskId[k] = disk.id(local);
         }
     }
-    std::vector<Slot> byKey(refs.size());
+    std::vector<Slot> byKey = largeArray<Slot>(refs.size());
     std::vector<char> oldOnDisk(count, 0);
     for (int row = 0; row < count; ++row) {
         const quint32 k = keyOf[size_t(row)];

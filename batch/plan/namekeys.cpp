@@ -1,5 +1,7 @@
 #include "batch/plan/namekeys.h"
 
+#include "batch/plan/largearrays.h"
+
 #include <cstring>
 
 namespace nw {
@@ -60,7 +62,7 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
         quint32 at;
         quint32 folder;
     };
-    std::vector<Item> sorted(n);
+    std::vector<Item> sorted = largeArray<Item>(n);
     {
         std::vector<quint32> fill(start.begin(), start.end() - 1);
         for (quint32 i = 0; i < n; ++i)
@@ -68,7 +70,7 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
     }
 
     // First by hash alone: the first name of each hash in its folder.
-    std::vector<quint32> first(n);
+    std::vector<quint32> first = largeArray<quint32>(n);
     std::vector<quint32> cells;  // position in sorted + 1; 0 is free
     for (size_t p = 0; p < pieces; ++p) {
         const quint32 from = start[p];

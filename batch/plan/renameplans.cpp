@@ -2,6 +2,7 @@
 
 #include "batch/plan/classify.h"
 #include "batch/plan/dedupe.h"
+#include "batch/plan/largearrays.h"
 #include "batch/plan/sidecars.h"
 #include "batch/rules/capturepattern.h"
 #include "batch/rules/codepoints.h"
@@ -42,7 +43,7 @@ BatchPlan stopPlan(BatchPlan plan, const QStringList& entries, const QString& me
     plan.stopMessage = message;
     plan.stopShowsGauge = showsGauge;
     plan.steps.clear();
-    plan.steps.reserve(entries.size());
+    reserveLarge(plan.steps, size_t(entries.size()));
     for (const QString& e : entries)
         plan.steps.push_back(passedStep(e));
     return plan;
@@ -151,7 +152,7 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
         return stopPlan(std::move(plan), entries, invalidIntegerMessage(settings.example), true);
     }
     FolderPrefetch prefetch(fs, entries, options);
-    plan.steps.reserve(entries.size());
+    reserveLarge(plan.steps, size_t(entries.size()));
     const qsizetype width = settings.example.size();
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
@@ -177,7 +178,7 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
     plan.gauge = GaugeStyle::EveryStep;
     plan.count = CountStyle::ClearEachStep;
     FolderPrefetch prefetch(fs, entries, options);
-    plan.steps.reserve(entries.size());
+    reserveLarge(plan.steps, size_t(entries.size()));
     QString example = settings.example;
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
@@ -204,7 +205,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     BatchPlan plan;
     plan.kind = BatchKind::Modification;
     plan.gauge = GaugeStyle::Once;
-    plan.steps.reserve(entries.size());
+    reserveLarge(plan.steps, size_t(entries.size()));
 
     // Started once the settings are known to give names.
     std::optional<FolderPrefetch> prefetch;

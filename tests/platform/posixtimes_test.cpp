@@ -3,6 +3,8 @@
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -215,6 +217,59 @@ TEST_F(PosixFileSystemTest, AnEntryBatchChangesTimesAsTheSingleCallDoes) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// Another program acts in the instant between the run's look at an entry
+// and the change of its time: whatever it puts there, nothing beyond the
+// entry's own name is touched, no link is followed and no FIFO opened.
+class ActsBeforeTheTime : public HostCalls {
+  public:
+    std::function<void()> meanwhile;
+    int setModificationTimeAt(int dirFd, const char* name, const timespec& time) override {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return HostCalls::setModificationTimeAt(dirFd, name, time);
+    }
+};
+
+TEST_F(PosixFileSystemTest, AnEntryBatchFollowsNothingPutInTheEntrysPlaceAtTheLastInstant) {
+    auto calls = std::make_shared<ActsBeforeTheTime>();
+    fs = std::make_unique<PosixFileSystem>(DriveTable({{u'D', DriveType::Removable, root}}), calls);
+    constexpr qint64 kTime = 1'589'666'400'000;
+    makeFile("target.txt");
+    const timespec old[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host("target.txt").constData(), old, 0), 0);
+    const struct {
+        const char* name;
+        std::function<void(const QByteArray& path)> meanwhile;
+    } cases[] = {
+        {"linked.txt",
+         [this](const QByteArray& p) {
+             ::unlink(p.constData());
+             ::symlink(host("target.txt").constData(), p.constData());
+         }},
+        {"piped",
+         [](const QByteArray& p) {
+             ::unlink(p.constData());
+             ::mkfifo(p.constData(), 0644);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeFile(c.name);
+        const QString path = u"D:\\"_s + QString::fromUtf8(c.name);
+        const std::unique_ptr<EntryBatch> batch = fs->entryBatch();
+        const std::optional<EntryState> state = batch->entryState(path);
+        ASSERT_TRUE(state && state->id != 0);
+        const QByteArray p = host(c.name);
+        calls->meanwhile = [&] { c.meanwhile(p); };
+        batch->setLastWriteTime(path, kTime, state->id);
+        EXPECT_FALSE(calls->meanwhile);  // the change came after the look
+        struct stat st;
+        ASSERT_EQ(::stat(host("target.txt").constData(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'000);
+        ::unlink(p.constData());
+    }
+}
+
 // A file system that keeps what fits its clock and range and reports success.
 class ClampingTimes : public HostCalls {
   public:
@@ -222,10 +277,16 @@ class ClampingTimes : public HostCalls {
     long step = 1;                                   // nanoseconds
     long type = 0;  // the file system type it reports; 0 when it cannot tell
     int setModificationTime(int fd, const timespec& time) override {
-        timespec kept = time;
-        kept.tv_sec = std::clamp<qint64>(time.tv_sec, lowest, highest);
-        kept.tv_nsec = time.tv_nsec - time.tv_nsec % step;
-        return HostCalls::setModificationTime(fd, kept);
+        return HostCalls::setModificationTime(fd, kept(time));
+    }
+    int setModificationTimeAt(int dirFd, const char* name, const timespec& time) override {
+        return HostCalls::setModificationTimeAt(dirFd, name, kept(time));
+    }
+    timespec kept(const timespec& time) const {
+        timespec k = time;
+        k.tv_sec = std::clamp<qint64>(time.tv_sec, lowest, highest);
+        k.tv_nsec = time.tv_nsec - time.tv_nsec % step;
+        return k;
     }
     long fileSystemType(int) override { return type; }
 };

@@ -274,7 +274,11 @@ void TForm1::startPreview() {
     }
     previewWatcher_->disconnect(this);
     connect(previewWatcher_, &QFutureWatcherBase::finished, this,
-            [this, generation] { showPlan(generation, previewWatcher_->result()); });
+            [this, generation] {
+                // Taken, not copied: the future would otherwise keep a
+                // second set of the plan's steps until the next plan.
+                showPlan(generation, previewWatcher_->future().takeResult());
+            });
     previewWatcher_->setFuture(QtConcurrent::run(std::move(make)));
 }
 

@@ -91,7 +91,15 @@ void TForm1::selectFileListRows(const std::vector<int>& rows) {
         selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
         i = j + 1;
     }
-    FileListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Emptied first, then selected: Qt works out what changed between an old
+    // and a new selection range against range, which for every tenth row of
+    // a million (100,000 ranges) takes minutes; against an empty selection
+    // it is one pass.
+    QItemSelectionModel* marks = FileListBox1->selectionModel();
+    marks->clearSelection();
+    if (!selection.isEmpty()) {
+        marks->select(selection, QItemSelectionModel::Select);
+    }
     programSelecting_ = false;
 }
 

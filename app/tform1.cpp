@@ -20,6 +20,11 @@ TForm1::TForm1(Services services, QWidget* parent)
     setupPresets();
     nameControls();
     setupOrder();
+    if (services_.previewOffThread) {
+        const auto work = [this](const std::function<void()>& job) { runAnswering(job); };
+        fileList_->setLongWork(work);
+        selection_->setLongWork(work);
+    }
     // The file list starts out on the directory the program was started in.
     fileList_->setDirectory(services_.fs->startDirectory());
     fileList_->reload();

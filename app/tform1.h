@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -260,6 +261,9 @@ class TForm1 : public QMainWindow {
     void selectFileListRows(const std::vector<int>& rows);
     std::vector<int> selectedFileListRows() const;
     void setSpinnerQuietly(int value);
+    // Runs long work on another thread while the window keeps handling its
+    // events; input and closing wait until the work is done.
+    void runAnswering(const std::function<void()>& job);
     // The preview column: what the plan of the present tab and settings
     // would do to every selected entry.
     void setupPreview();

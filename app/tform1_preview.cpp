@@ -273,8 +273,16 @@ void TForm1::startPreview() {
         return;
     }
     previewWatcher_->disconnect(this);
-    connect(previewWatcher_, &QFutureWatcherBase::finished, this,
-            [this, generation] { showPlan(generation, previewWatcher_->result()); });
+    connect(previewWatcher_, &QFutureWatcherBase::finished, this, [this, generation] {
+        // Taken, not copied: the future would otherwise keep a
+        // second set of the plan's steps until the next plan. A future
+        // whose result is taken no longer counts as finished, so the
+        // watcher gets an empty one, which does.
+        ComputedPlan computed = previewWatcher_->future().takeResult();
+        previewWatcher_->disconnect(this);
+        previewWatcher_->setFuture(QFuture<ComputedPlan>());
+        showPlan(generation, std::move(computed));
+    });
     previewWatcher_->setFuture(QtConcurrent::run(std::move(make)));
 }
 

@@ -14,8 +14,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QtConcurrent/QtConcurrentRun>
 #include <numeric>
 
 namespace nw {
@@ -25,7 +28,43 @@ namespace {
 // A tree node's name as the file system gives it.
 constexpr int kNodeNameRole = Qt::UserRole + 1;
 
+// While long work runs, a request to close the window waits: it closes
+// once the work is done, never in its middle.
+class HoldClose : public QObject {
+  public:
+    HoldClose() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HoldClose() override { QCoreApplication::instance()->removeEventFilter(this); }
+    HoldClose(const HoldClose&) = delete;
+    HoldClose& operator=(const HoldClose&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
+
+void TForm1::runAnswering(const std::function<void()>& job) {
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(job));
+    {
+        const HoldClose hold;
+        // Keys and clicks stay queued until the work is done; timers and
+        // paints go on. A loop ended from outside (the application
+        // quitting) must not end the wait.
+        while (!watcher.isFinished()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    watcher.waitForFinished();
+}
 
 void TForm1::DateiundVerzeichnisstrukturinZwischenablagekopieren1Click() {
     copyListing(true);
@@ -91,7 +130,15 @@ void TForm1::selectFileListRows(const std::vector<int>& rows) {
         selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
         i = j + 1;
     }
-    FileListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Emptied first, then selected: Qt works out what changed between an old
+    // and a new selection range against range, which for every tenth row of
+    // a million (100,000 ranges) takes minutes; against an empty selection
+    // it is one pass.
+    QItemSelectionModel* marks = FileListBox1->selectionModel();
+    marks->clearSelection();
+    if (!selection.isEmpty()) {
+        marks->select(selection, QItemSelectionModel::Select);
+    }
     programSelecting_ = false;
 }
 

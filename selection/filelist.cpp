@@ -64,99 +64,126 @@ bool FileList::reload() {
     };
     std::vector<Found> found;
     bool readable = false;
-    QSet<QString> seen;
-    const QStringList patterns = mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& pattern : patterns) {
-        // The read-only bit and sizes are not shown, and a set without the
-        // normal member never asks for read-only alone; the type suffices.
-        const EntryDetail detail = (fileTypes_ & FtNormal) || !(fileTypes_ & FtReadOnly)
-                                       ? EntryDetail::TypeOnly
-                                       : EntryDetail::Full;
-        EnumerateEntries walk(fs_, base + pattern.trimmed(), attributeMask, detail);
-        readable = readable || walk.opened();
-        DirEntry entry;
-        while (walk.next(entry)) {
-            if (!normal && (entry.attributes & attributeMask) == 0) {
-                continue;
-            }
-            // An entry that matches several patterns is listed once.
-            if (patterns.size() > 1) {
-                const QString same =
-                    (entry.attributes & AttrDirectory) ? QLatin1Char('/') + entry.name : entry.name;
-                if (seen.contains(same)) {
+    std::vector<size_t> sorted;
+    const QString mask = mask_;
+    const quint32 fileTypes = fileTypes_;
+    // On another thread the window's collation may be in use: the job then
+    // makes its own.
+    const auto job = [&](const CaseInsensitiveCollation* collation) {
+        QSet<QString> seen;
+        const QStringList patterns = mask.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString& pattern : patterns) {
+            // The read-only bit and sizes are not shown, and a set without the
+            // normal member never asks for read-only alone; the type suffices.
+            const EntryDetail detail = (fileTypes & FtNormal) || !(fileTypes & FtReadOnly)
+                                           ? EntryDetail::TypeOnly
+                                           : EntryDetail::Full;
+            EnumerateEntries walk(fs_, base + pattern.trimmed(), attributeMask, detail);
+            readable = readable || walk.opened();
+            DirEntry entry;
+            while (walk.next(entry)) {
+                if (!normal && (entry.attributes & attributeMask) == 0) {
                     continue;
                 }
-                seen.insert(same);
+                // An entry that matches several patterns is listed once.
+                if (patterns.size() > 1) {
+                    const QString same = (entry.attributes & AttrDirectory)
+                                             ? QLatin1Char('/') + entry.name
+                                             : entry.name;
+                    if (seen.contains(same)) {
+                        continue;
+                    }
+                    seen.insert(same);
+                }
+                found.push_back(
+                    {fileListText(entry), {entry.name, (entry.attributes & AttrDirectory) != 0}});
             }
-            found.push_back(
-                {fileListText(entry), {entry.name, (entry.attributes & AttrDirectory) != 0}});
         }
+        if (!readable) {
+            return;
+        }
+        std::optional<CaseInsensitiveCollation> ownCollation;
+        if (collation == nullptr) {
+            collation = &ownCollation.emplace(locale_);
+        }
+        // The collation is the slowest part of a re-read: for a large folder
+        // the second half of the keys is made on another thread, with a
+        // collation of its own (one must not serve two threads).
+        const size_t n = found.size();
+        const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
+        SortKeyArena keys(*collation);
+        std::vector<SortKeyArena::Handle> handles(n);
+        std::optional<CaseInsensitiveCollation> otherCollation;
+        std::optional<SortKeyArena> otherKeys;
+        std::future<void> other;
+        if (half < n) {
+            otherCollation.emplace(locale_);
+            otherKeys.emplace(*otherCollation);
+            other = std::async(std::launch::async, [&] {
+                for (size_t i = half; i < n; ++i) {
+                    handles[i] = otherKeys->add(found[i].text);
+                }
+            });
+        }
+        for (size_t i = 0; i < half; ++i) {
+            handles[i] = keys.add(found[i].text);
+        }
+        if (other.valid()) {
+            other.get();
+        }
+        auto arenaOf = [&](size_t i) -> const SortKeyArena& {
+            return i < half ? keys : *otherKeys;
+        };
+
+        // Sorted as small items that carry the head of their key: most
+        // comparisons end there, without a look into an arena. The names of a
+        // folder often share their start ("IMG_", "Urlaub 0"), so the heads
+        // begin after what all keys share. Equal keys keep the enumeration
+        // order.
+        quint32 shared = n < 2 ? 0 : std::numeric_limits<quint32>::max();
+        for (size_t i = 1; i < n && shared > 0; ++i) {
+            shared =
+                SortKeyArena::sharedStart(arenaOf(0), handles[0], arenaOf(i), handles[i], shared);
+        }
+        struct Order {
+            quint64 head;
+            size_t index;
+        };
+        std::vector<Order> order;
+        order.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            order.push_back({arenaOf(i).head(handles[i], shared), i});
+        }
+        std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
+            if (a.head != b.head) {
+                return a.head < b.head;
+            }
+            const int c = SortKeyArena::compare(arenaOf(a.index), handles[a.index],
+                                                arenaOf(b.index), handles[b.index]);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+        sorted.reserve(n);
+        for (const Order& o : order) {
+            sorted.push_back(o.index);
+        }
+    };
+    if (longWork_) {
+        longWork_([&] { job(nullptr); });
+    } else {
+        job(&collation_);
     }
     if (!readable) {
         Q_EMIT reloaded();
         return false;
     }
-    // The collation is the slowest part of a re-read: for a large folder
-    // the second half of the keys is made on another thread, with a
-    // collation of its own (one must not serve two threads).
-    const size_t n = found.size();
-    const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
-    SortKeyArena keys(collation_);
-    std::vector<SortKeyArena::Handle> handles(n);
-    std::optional<CaseInsensitiveCollation> otherCollation;
-    std::optional<SortKeyArena> otherKeys;
-    std::future<void> other;
-    if (half < n) {
-        otherCollation.emplace(locale_);
-        otherKeys.emplace(*otherCollation);
-        other = std::async(std::launch::async, [&] {
-            for (size_t i = half; i < n; ++i) {
-                handles[i] = otherKeys->add(found[i].text);
-            }
-        });
-    }
-    for (size_t i = 0; i < half; ++i) {
-        handles[i] = keys.add(found[i].text);
-    }
-    if (other.valid()) {
-        other.get();
-    }
-    auto arenaOf = [&](size_t i) -> const SortKeyArena& { return i < half ? keys : *otherKeys; };
-
-    // Sorted as small items that carry the head of their key: most
-    // comparisons end there, without a look into an arena. The names of a
-    // folder often share their start ("IMG_", "Urlaub 0"), so the heads
-    // begin after what all keys share. Equal keys keep the enumeration
-    // order.
-    quint32 shared = n < 2 ? 0 : std::numeric_limits<quint32>::max();
-    for (size_t i = 1; i < n && shared > 0; ++i) {
-        shared = SortKeyArena::sharedStart(arenaOf(0), handles[0], arenaOf(i), handles[i], shared);
-    }
-    struct Order {
-        quint64 head;
-        size_t index;
-    };
-    std::vector<Order> order;
-    order.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        order.push_back({arenaOf(i).head(handles[i], shared), i});
-    }
-    std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
-        }
-        const int c = SortKeyArena::compare(arenaOf(a.index), handles[a.index], arenaOf(b.index),
-                                            handles[b.index]);
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
     beginResetModel();
     entries_.clear();
     entries_.reserve(static_cast<qsizetype>(found.size()));
     rows_.clear();
     rows_.reserve(found.size());
-    for (const Order& o : order) {
-        entries_.append(std::move(found[o.index].text));
-        rows_.push_back(std::move(found[o.index].row));
+    for (const size_t i : sorted) {
+        entries_.append(std::move(found[i].text));
+        rows_.push_back(std::move(found[i].row));
     }
     endResetModel();
     Q_EMIT reloaded();

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace nw {
@@ -65,6 +66,14 @@ class FileList : public QAbstractListModel {
     // What each row stands for, in the same order.
     const std::vector<FileListRow>& rows() const { return rows_; }
 
+    // Runs a job and returns once it is done. The read and sort of a
+    // re-read are such a job: they touch nothing of this list and use a
+    // collation of their own, so the window may run them on another thread
+    // (where the file system allows it) and keep answering meanwhile. By
+    // default it runs in place.
+    using LongWork = std::function<void(const std::function<void()>&)>;
+    void setLongWork(LongWork work) { longWork_ = std::move(work); }
+
   Q_SIGNALS:
     // After every re-read, successful or not.
     void reloaded();
@@ -78,6 +87,7 @@ class FileList : public QAbstractListModel {
     quint32 fileTypes_ = kDefaultFileTypes;
     QStringList entries_;
     std::vector<FileListRow> rows_;
+    LongWork longWork_;
 };
 
 // The shown form of one entry.

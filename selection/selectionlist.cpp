@@ -3,11 +3,98 @@
 #include "platform/namecodec.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
+#include <vector>
 
 namespace nw {
 
+namespace {
+
+// Below this a second thread costs more than it saves.
+constexpr qsizetype kTwoThreadsFrom = 8192;
+// From here a fill is long work: a million paths take about a second.
+constexpr qsizetype kLongWorkFrom = 20000;
+
+struct Order {
+    qsizetype depth;  // zero unless in depth order
+    quint64 head;     // the first bytes of the key
+    qint32 index;     // in the input; breaks ties, so equal paths keep their order
+};
+
+// The order of `paths` by the keys of what follows their first `skip`
+// characters. A large list has the keys of its second half made on another
+// thread, each half with a collation of its own (one must not serve two
+// threads, and the window's own may be busy meanwhile).
+std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool depthOrder,
+                                const QLocale& locale,
+                                const CaseInsensitiveCollation* onThisThread) {
+    const qsizetype n = paths.size();
+    const qsizetype half = n >= kTwoThreadsFrom ? n / 2 : n;
+    std::optional<CaseInsensitiveCollation> ownFirst;
+    if (onThisThread == nullptr) {
+        onThisThread = &ownFirst.emplace(locale);
+    }
+    SortKeyArena keys(*onThisThread);
+    std::vector<SortKeyArena::Handle> handles(static_cast<size_t>(n));
+    std::optional<CaseInsensitiveCollation> otherCollation;
+    std::optional<SortKeyArena> otherKeys;
+    std::future<void> other;
+    const auto keyOf = [&](SortKeyArena& arena, qsizetype i) {
+        handles[size_t(i)] = arena.add(QStringView(paths.at(i)).mid(skip));
+    };
+    if (half < n) {
+        otherCollation.emplace(locale);
+        otherKeys.emplace(*otherCollation);
+        other = std::async(std::launch::async, [&] {
+            for (qsizetype i = half; i < n; ++i) {
+                keyOf(*otherKeys, i);
+            }
+        });
+    }
+    for (qsizetype i = 0; i < half; ++i) {
+        keyOf(keys, i);
+    }
+    if (other.valid()) {
+        other.get();
+    }
+    const auto arenaOf = [&](qint32 i) -> const SortKeyArena& {
+        return i < half ? keys : *otherKeys;
+    };
+    std::vector<Order> order;
+    order.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 index = qint32(i);
+        order.push_back({depthOrder ? paths.at(i).count(QLatin1Char('\\')) : 0,
+                         arenaOf(index).head(handles[size_t(i)]), index});
+    }
+    const auto before = [&](const Order& a, const Order& b) {
+        if (a.depth != b.depth) {
+            return a.depth < b.depth;
+        }
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        const int c = SortKeyArena::compare(arenaOf(a.index), handles[size_t(a.index)],
+                                            arenaOf(b.index), handles[size_t(b.index)]);
+        return c != 0 ? c < 0 : a.index < b.index;
+    };
+    // Input in order already (a file list in its own order, say) costs one pass.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+    }
+    std::vector<qint32> result;
+    result.reserve(order.size());
+    for (const Order& o : order) {
+        result.push_back(o.index);
+    }
+    return result;
+}
+
+}  // namespace
+
 SelectionList::SelectionList(const QLocale& locale, QObject* parent)
-    : QAbstractListModel(parent), collation_(locale), keys_(collation_) {}
+    : QAbstractListModel(parent), locale_(locale), collation_(locale) {}
 
 int SelectionList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
@@ -22,36 +109,21 @@ QVariant SelectionList::data(const QModelIndex& index, int role) const {
     return displayName(at(index.row()));
 }
 
-QStringList SelectionList::paths() const {
-    QStringList result;
-    result.reserve(count());
-    for (const Item& item : items_) {
-        result.append(item.path);
-    }
-    return result;
-}
-
 void SelectionList::add(const QString& path) {
-    if (items_.empty()) {
-        prefix_ = commonFolder({path});
-    } else if (!path.startsWith(prefix_)) {
-        // A path from elsewhere: every key is made again from the folder
-        // all paths share now.
-        prefix_ = commonFolder({prefix_, path});
-        SortKeyArena keys(collation_);
-        for (Item& item : items_) {
-            item.key = keyOf(keys, item.path, prefix_);
-        }
-        keys_.swap(keys);
-    }
-    const SortKeyArena::Handle key = keyOf(keys_, path, prefix_);
-    auto pos = std::upper_bound(items_.begin(), items_.end(), key,
-                                [this](SortKeyArena::Handle k, const Item& item) {
-                                    return keys_.compare(k, item.key) < 0;
-                                });
-    const int row = static_cast<int>(pos - items_.begin());
+    // A path from elsewhere shortens the folder all paths share; the order
+    // of what follows it stays that of the whole paths.
+    prefix_ = paths_.isEmpty()           ? commonFolder({path})
+              : path.startsWith(prefix_) ? prefix_
+                                         : commonFolder({prefix_, path});
+    const QStringView added = QStringView(path).mid(prefix_.size());
+    const qsizetype skip = prefix_.size();
+    const auto pos = std::upper_bound(
+        paths_.cbegin(), paths_.cend(), added, [this, skip](QStringView a, const QString& item) {
+            return collation_.compare(a, QStringView(item).mid(skip)) < 0;
+        });
+    const int row = static_cast<int>(pos - paths_.cbegin());
     beginInsertRows(QModelIndex(), row, row);
-    items_.insert(pos, Item{path, key});
+    paths_.insert(row, path);
     endInsertRows();
 }
 
@@ -72,68 +144,38 @@ QString SelectionList::commonFolder(const QStringList& paths) {
 }
 
 void SelectionList::assign(const QStringList& paths) {
-    QString prefix = commonFolder(paths);
-    SortKeyArena keys(collation_);
-    std::vector<Item> items;
-    items.reserve(static_cast<size_t>(paths.size()));
-    for (const QString& path : paths) {
-        items.push_back(Item{path, keyOf(keys, path, prefix)});
-    }
-    // Handles grow in the order of adding, so they break ties stably without
-    // the extra buffer std::stable_sort would take. Input in order already
-    // (a file list in its own order, say) costs one pass.
-    const auto before = [&keys](const Item& a, const Item& b) {
-        const int c = keys.compare(a.key, b.key);
-        return c != 0 ? c < 0 : a.key < b.key;
-    };
-    if (!std::is_sorted(items.begin(), items.end(), before)) {
-        std::sort(items.begin(), items.end(), before);
-    }
-    replace(std::move(items), std::move(keys), std::move(prefix));
+    fill(paths, false);
 }
 
 void SelectionList::assignInDepthOrder(const QStringList& paths) {
-    QString prefix = commonFolder(paths);
-    SortKeyArena keys(collation_);
-    std::vector<Item> items;
-    std::vector<std::pair<qsizetype, size_t>> order;  // depth, index
-    items.reserve(static_cast<size_t>(paths.size()));
-    order.reserve(static_cast<size_t>(paths.size()));
-    for (const QString& path : paths) {
-        order.emplace_back(path.count(QLatin1Char('\\')), items.size());
-        items.push_back(Item{path, keyOf(keys, path, prefix)});
-    }
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        const int c = keys.compare(items[a.second].key, items[b.second].key);
-        return c != 0 ? c < 0 : a.second < b.second;
-    });
-    std::vector<Item> sorted;
-    sorted.reserve(items.size());
-    for (const auto& o : order) {
-        sorted.push_back(std::move(items[o.second]));
-    }
-    replace(std::move(sorted), std::move(keys), std::move(prefix));
+    fill(paths, true);
 }
 
-void SelectionList::replace(std::vector<Item>&& items, SortKeyArena&& keys, QString prefix) {
+void SelectionList::fill(const QStringList& paths, bool depthOrder) {
+    QString prefix = commonFolder(paths);
+    std::vector<qint32> order;
+    if (longWork_ && paths.size() >= kLongWorkFrom) {
+        longWork_([&] { order = sortedOrder(paths, prefix.size(), depthOrder, locale_, nullptr); });
+    } else {
+        order = sortedOrder(paths, prefix.size(), depthOrder, locale_, &collation_);
+    }
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (const qint32 i : order) {
+        sorted.append(paths.at(i));
+    }
     beginResetModel();
-    items_ = std::move(items);
-    keys_.swap(keys);
+    paths_ = std::move(sorted);
     prefix_ = std::move(prefix);
     endResetModel();
-    // The old keys go with `keys` when the caller returns.
 }
 
 void SelectionList::clear() {
-    if (items_.empty()) {
+    if (paths_.isEmpty()) {
         return;
     }
     beginResetModel();
-    items_.clear();
-    items_.shrink_to_fit();
-    keys_.clear();
+    paths_ = QStringList();
     prefix_.clear();
     endResetModel();
 }

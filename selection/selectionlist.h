@@ -1,14 +1,16 @@
 #pragma once
 // The list of selected paths, always sorted case-insensitively in the user's
-// locale. Sort keys are computed once per entry and kept in one arena, so
-// adding one entry costs a binary search, a bulk fill costs one sort, and a
-// million entries stay small in memory.
+// locale. A bulk fill costs one sort over byte keys that are dropped once the
+// order is known; adding one entry costs a binary search with the collation
+// itself. What stays per entry is its path alone, in one list that a plan's
+// request shares instead of copying.
 #include "platform/collation.h"
 
 #include <QAbstractListModel>
 #include <QLocale>
 #include <QStringList>
-#include <vector>
+
+#include <functional>
 
 namespace nw {
 
@@ -20,10 +22,11 @@ class SelectionList : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    int count() const { return static_cast<int>(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    const QString& at(int index) const { return items_[static_cast<size_t>(index)].path; }
-    QStringList paths() const;
+    int count() const { return static_cast<int>(paths_.size()); }
+    bool isEmpty() const { return paths_.isEmpty(); }
+    const QString& at(int index) const { return paths_.at(index); }
+    // Shared, not copied: cheap for a million entries.
+    QStringList paths() const { return paths_; }
 
     // Inserts one path at its sorted place (after entries that compare equal).
     void add(const QString& path);
@@ -37,25 +40,25 @@ class SelectionList : public QAbstractListModel {
     void assignInDepthOrder(const QStringList& paths);
     void clear();
 
+    // Runs a job and returns once it is done. The sort of a large fill is
+    // such a job: it touches nothing of this list, so the window may run it
+    // on another thread and keep answering meanwhile. By default it runs
+    // in place.
+    using LongWork = std::function<void(const std::function<void()>&)>;
+    void setLongWork(LongWork work) { longWork_ = std::move(work); }
+
   private:
-    struct Item {
-        QString path;
-        SortKeyArena::Handle key;
-    };
-    void replace(std::vector<Item>&& items, SortKeyArena&& keys, QString prefix);
+    void fill(const QStringList& paths, bool depthOrder);
     // The folder part every path starts with: the keys are those of what
     // follows it. A folder's worth of paths then costs the collation of its
     // names only, and the order is the same as that of the whole paths.
     static QString commonFolder(const QStringList& paths);
-    static SortKeyArena::Handle keyOf(SortKeyArena& keys, const QString& path,
-                                      const QString& prefix) {
-        return keys.add(QStringView(path).mid(prefix.size()));
-    }
 
+    QLocale locale_;
     CaseInsensitiveCollation collation_;
-    SortKeyArena keys_;
-    std::vector<Item> items_;
+    QStringList paths_;
     QString prefix_;
+    LongWork longWork_;
 };
 
 }  // namespace nw

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <random>
+#include <thread>
 
 namespace nw {
 namespace {
@@ -110,6 +111,23 @@ TEST_F(FileListTest, LargeFolderInCollationOrder) {
         ASSERT_EQ(QSet<QString>(shown.begin(), shown.end()), names);
         for (qsizetype i = 0; i + 1 < shown.size(); ++i)
             ASSERT_LE(collation.compare(shown[i], shown[i + 1]), 0) << i;
+
+        // Read and sorted on another thread, with collations of its own,
+        // the list is the same, row for row.
+        FileList elsewhere{fs, locale};
+        elsewhere.setDirectory(dir);
+        bool ranElsewhere = false;
+        elsewhere.setLongWork([&](const std::function<void()>& job) {
+            std::thread worker([&] {
+                job();
+                ranElsewhere = true;
+            });
+            worker.join();
+        });
+        ASSERT_TRUE(elsewhere.reload());
+        EXPECT_TRUE(ranElsewhere);
+        EXPECT_EQ(elsewhere.entries(), shown);
+        EXPECT_EQ(elsewhere.rows(), german.rows());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace nw {
 namespace {
@@ -150,6 +151,54 @@ TEST(SelectionList, DepthOrderPutsShallowPathsFirst) {
     // The next bulk fill sorts as usual again.
     list.assign({u"E:\\b\\c"_s, u"E:\\c"_s});
     EXPECT_EQ(list.paths(), (QStringList{u"E:\\b\\c"_s, u"E:\\c"_s}));
+}
+
+// A large fill may sort on another thread, each half of its keys with a
+// collation of its own: the order must be the one the list gives in place,
+// in both orders, and an entry added afterwards must find its place in it.
+TEST(SelectionList, LongFillElsewhereGivesTheSameOrder) {
+    const char* pieces[] = {"a", "A", "\u00e4", "\u00c4", "b", "1", "10", "\u00df", "ss", "\\"};
+    std::mt19937 gen(5);
+    QStringList paths;
+    while (paths.size() < 30000) {
+        QString path = QStringLiteral("C:\\Fotos\\");
+        for (int k = 0, n = 2 + int(gen() % 5); k < n; ++k)
+            path += QString::fromUtf8(pieces[gen() % std::size(pieces)]);
+        paths << path;
+    }
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const bool depth : {false, true}) {
+        SCOPED_TRACE(depth);
+        SelectionList here{german};
+        SelectionList elsewhere{german};
+        std::thread::id ranOn;
+        elsewhere.setLongWork([&](const std::function<void()>& job) {
+            std::thread worker([&] {
+                ranOn = std::this_thread::get_id();
+                job();
+            });
+            worker.join();
+        });
+        for (SelectionList* list : {&here, &elsewhere}) {
+            if (depth)
+                list->assignInDepthOrder(paths);
+            else
+                list->assign(paths);
+        }
+        EXPECT_NE(ranOn, std::thread::id());
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+        ASSERT_EQ(elsewhere.paths(), here.paths());
+        if (!depth) {
+            for (const QString& path : {u"C:\\Fotos\\\u00c4b"_s, u"D:\\a"_s}) {
+                here.add(path);
+                elsewhere.add(path);
+            }
+            EXPECT_EQ(elsewhere.paths(), here.paths());
+            const CaseInsensitiveCollation collation(german);
+            for (int i = 0; i + 1 < here.count(); ++i)
+                ASSERT_LE(collation.compare(here.at(i), here.at(i + 1)), 0) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -170,10 +170,11 @@ void TForm1::copyListing(bool withExtensions) {
     const QString directory = fileList_->directory();
     const ListingOptions options{withExtensions, windowTitle()};
     const QDateTime now = services_.clock->now();
+    // Made here: the listing's thread touches nothing of the window.
+    const LocaleFormats formats(services_.locale);
     std::optional<QString> text;
     const auto list = [&] {
-        text = directoryListing(*services_.fs, directory, options, now,
-                                LocaleFormats(services_.locale));
+        text = directoryListing(*services_.fs, directory, options, now, formats);
     };
     if (services_.previewOffThread) {
         OffThread().run(list);

@@ -1,7 +1,10 @@
 // The real window (offscreen) on a folder of a million empty files, each
 // step against what it cannot do without in the same run: start, Ctrl+A,
 // the preview, F2; how long its event loop stays away over all of them and
-// a batch with its undo; and the memory it holds. Left out of the plain run.
+// a batch with its undo; and the memory it holds. Then a tree of 10,000
+// folders holding a million files: the recursive marking against a plain
+// walk, and how long the loop stays away during the walks. Left out of the
+// plain run.
 #include "app/statusbar.h"
 #include "app/tform1.h"
 #include "bench.h"
@@ -38,6 +41,16 @@ const FileFolder& million() {
     return folder;
 }
 
+// 100 folders of 100 folders of 100 files: 10,100 folders, a million files.
+constexpr int kOuter = 100;
+constexpr int kInner = 100;
+constexpr int kPerFolder = 100;
+
+const FileTree& tree() {
+    static const FileTree made(kOuter, kInner, kPerFolder, entryName);
+    return made;
+}
+
 // A window started in the folder, as the user starts the program there.
 struct Window {
     explicit Window(const QByteArray& dir, const JournalStore* journal = nullptr)
@@ -60,6 +73,22 @@ struct Window {
     bool selectAll(int rows) {
         action("Action1")->trigger();
         return waitUntil([&] { return form.selection().count() == rows; });
+    }
+    // F2, up to the listing the window keeps of what went to the clipboard.
+    bool listing() {
+        form.Memo1.clear();
+        action("DateiundVerzeichnisstrukturinZwischenablagekopieren1")->trigger();
+        return waitUntil([&] { return !form.Memo1.isEmpty(); });
+    }
+    // "Alle Dateien in allen Unterverzeichnissen markieren", up to the full
+    // selection.
+    bool markAllFiles(int files) {
+        action("AlleDateieninallenUnterverzeichnissenmarkieren1")->trigger();
+        return waitUntil([&] { return form.selection().count() == files; });
+    }
+    bool markAllFolders(int folders) {
+        action("AlleUnterverzeichnissemarkieren1")->trigger();
+        return waitUntil([&] { return form.selection().count() == folders; });
     }
     // Types a new text before the counter and waits until every row of the
     // preview column shows a name with it.
@@ -165,10 +194,8 @@ void windowListing1m() {
     compareBestOf(
         "window_listing_1m",
         [&] {
-            w.form.Memo1.clear();
             return timeIt([&] {
-                w.action("DateiundVerzeichnisstrukturinZwischenablagekopieren1")->trigger();
-                waitUntil([&] { return !w.form.Memo1.isEmpty(); });
+                w.listing();
                 listed = w.form.Memo1.size();
             });
         },
@@ -254,6 +281,8 @@ void windowLatency1m() {
     w.form.findChild<QSpinBox*>(QStringLiteral("SpinEdit1"))->setValue(10);
     ok = waitUntil([&] { return w.form.selection().count() == kRenamed; }) && ok;
     ok = w.preview(QStringLiteral("Urlaub ")) && ok;
+    beat.enter("F2");
+    ok = w.listing() && ok;
     beat.enter("rename");
     QAction* undo = w.action("LetzteAktionrueckgaengigmachen1");
     w.form.goClick();
@@ -267,6 +296,51 @@ void windowLatency1m() {
         std::fprintf(stderr, "window_latency_1m: a step did not end as it should\n");
     std::printf("window_latency_1m: worst %lld ms\n", static_cast<long long>(beat.worst()));
     std::printf("window_latency_1m steps: %s\n", beat.steps().c_str());
+    std::fflush(stdout);
+}
+
+void windowWalk1m() {
+    constexpr int kFiles = kOuter * kInner * kPerFolder;
+    const FileTree& root = tree();
+    OffscreenApp app;
+    Window w(root.host);
+    w.start(0);
+    bool all = true;
+    qsizetype plain = 0;
+    compareBestOf(
+        "window_walk_1m",
+        [&] {
+            w.form.selection().clear();
+            return timeIt([&] { all = w.markAllFiles(kFiles) && all; });
+        },
+        [&] { return timeIt([&] { plain = sortByIcuKeys(readTreePaths(root.host)).size(); }); }, 1);
+    if (!all || plain != kFiles)
+        std::fprintf(stderr, "window_walk_1m: not all files marked\n");
+}
+
+// The longest gap of the window's loop while it walks the tree: start in
+// its root, all files marked, all folders marked, F2 of the root.
+void windowWalkLatency1m() {
+    constexpr int kFiles = kOuter * kInner * kPerFolder;
+    constexpr int kFolders = kOuter + kOuter * kInner;
+    const FileTree& root = tree();
+    OffscreenApp app;
+    Heartbeat beat;
+    beat.enter("start");
+    bool ok = true;
+    Window w(root.host);
+    ok = w.start(0) && ok;
+    beat.enter("files walk");
+    ok = w.markAllFiles(kFiles) && ok;
+    beat.enter("folders walk");
+    ok = w.markAllFolders(kFolders) && ok;
+    beat.enter("F2");
+    ok = w.listing() && ok;
+    beat.enter({});
+    if (!ok)
+        std::fprintf(stderr, "window_walk_latency_1m: a step did not end as it should\n");
+    std::printf("window_walk_latency_1m: worst %lld ms\n", static_cast<long long>(beat.worst()));
+    std::printf("window_walk_latency_1m steps: %s\n", beat.steps().c_str());
     std::fflush(stdout);
 }
 
@@ -326,6 +400,8 @@ const Register preview("window_preview_1m", windowPreview1m, true);
 const Register listing("window_listing_1m", windowListing1m, true);
 const Register latency("window_latency_1m", windowLatency1m, true);
 const Register memory("window_memory_1m", windowMemory1m, true);
+const Register walk("window_walk_1m", windowWalk1m, true);
+const Register walkLatency("window_walk_latency_1m", windowWalkLatency1m, true);
 
 }  // namespace
 }  // namespace nw::bench

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
 #include <QAbstractItemView>
@@ -43,6 +44,36 @@ FileFolder::FileFolder(int files, const std::function<QByteArray(int)>& name) {
         ::close(dir);
     // Both sides start on a file system that has written its journal, not
     // on one still busy with the creations.
+    ::sync();
+}
+
+FileTree::FileTree(int outer, int inner, int files, const std::function<QByteArray(int)>& name) {
+    host = QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath());
+    const int root = ::open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int number = 0;
+    char folder[32];
+    for (int o = 0; o < outer; ++o) {
+        std::snprintf(folder, sizeof folder, "Ordner %03d", o);
+        ::mkdirat(root, folder, 0755);
+        const int top = ::openat(root, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < inner; ++i) {
+            std::snprintf(folder, sizeof folder, "Teil %03d", i);
+            ::mkdirat(top, folder, 0755);
+            const int dir = ::openat(top, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int f = 0; f < files; ++f) {
+                const int fd =
+                    ::openat(dir, name(number++).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            if (dir >= 0)
+                ::close(dir);
+        }
+        if (top >= 0)
+            ::close(top);
+    }
+    if (root >= 0)
+        ::close(root);
     ::sync();
 }
 
@@ -132,6 +163,40 @@ QStringList readNames(const QByteArray& dir) {
     }
     ::closedir(d);
     return names;
+}
+
+namespace {
+
+void readTreeAt(int parent, const char* name, const QString& path, QStringList& out) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> folders;
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        if (e->d_type == DT_DIR)
+            folders.emplace_back(e->d_name);
+        else
+            out.append(path + QFile::decodeName(e->d_name));
+    }
+    for (const std::string& folder : folders)
+        readTreeAt(::dirfd(d), folder.c_str(),
+                   path + QFile::decodeName(folder.c_str()) + QLatin1Char('/'), out);
+    ::closedir(d);
+}
+
+}  // namespace
+
+QStringList readTreePaths(const QByteArray& dir) {
+    QStringList paths;
+    readTreeAt(AT_FDCWD, dir.constData(), QFile::decodeName(dir) + QLatin1Char('/'), paths);
+    return paths;
 }
 
 }  // namespace nw::bench

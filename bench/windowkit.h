@@ -36,6 +36,15 @@ struct FileFolder {
     QByteArray host;  // its canonical path
 };
 
+// A temporary tree: `outer` folders of `inner` folders of `files` empty
+// files each, the files named name(i) by their running number, written to
+// disk before either side is timed.
+struct FileTree {
+    FileTree(int outer, int inner, int files, const std::function<QByteArray(int)>& name);
+    QTemporaryDir tmp;
+    QByteArray host;  // its canonical path
+};
+
 // The program's start folder is the one it is started in.
 struct InFolder {
     explicit InFolder(const QByteArray& dir);
@@ -74,5 +83,11 @@ QStringList sortByIcuKeys(const QStringList& texts);
 
 // readdir of a folder, its names decoded, without "." and "..".
 QStringList readNames(const QByteArray& dir);
+
+// The least a walk does: every folder below dir opened by its handle
+// (openat, then readdir), the paths of the files found, decoded; folders
+// whose names begin with a full stop are left out, as the program leaves
+// them.
+QStringList readTreePaths(const QByteArray& dir);
 
 }  // namespace nw::bench

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -92,6 +93,8 @@ class TForm1 : public QMainWindow {
     // At start: a batch the program never finished is offered for undo.
     void offerUnfinishedUndo();
     qint64 FoundFileCount = 0;
+    // A batch, undo or redo is at work off the window's thread.
+    bool working() const { return working_; }
 
     SelectionList& selection() { return *selection_; }
     PreviewModel& preview() { return *preview_; }
@@ -265,6 +268,9 @@ class TForm1 : public QMainWindow {
     // Runs a batch plan: journaled where a journal is kept, chains resolved
     // as the option says. False when it stopped (the message is shown).
     bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
+    // Runs work off the window's thread, input held back, window's reporter
+    // fed from work's; returns when it is done.
+    void runOffThread(BatchReporter& window, const std::function<void(BatchReporter&)>& work);
     // The plan of this kind for the present settings, as the column shows
     // it: a plan still on its way is waited for, the window painting.
     std::shared_ptr<const BatchPlan> planForRun(BatchKind kind);
@@ -285,6 +291,7 @@ class TForm1 : public QMainWindow {
     void pausePreview();
     void resumePreview();
     bool previewPaused_ = false;
+    bool working_ = false;
     void startPreview();
     QStandardItemModel* treeModel_ = nullptr;
     PreviewModel* preview_ = nullptr;

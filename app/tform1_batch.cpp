@@ -16,16 +16,13 @@
 namespace nw {
 
 // The batch reports through the window: gauge, status bar and modal boxes.
-// A long batch keeps the window painting; it always runs to its end.
+// It runs off the window's thread (see runOffThread) and always to its end.
 class TForm1::Reporter : public BatchReporter {
   public:
     explicit Reporter(TForm1& form) : form_(form) { form_.pausePreview(); }
     ~Reporter() override { form_.resumePreview(); }
     void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
-    void setProgressPosition(int position) override {
-        form_.Gauge1->setPosition(position);
-        busy_.tick();
-    }
+    void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
     void renameFailed(const QString& oldPath) override {
         // The platform's own error caption, not the program's title.
         form_.showErrorBox(renameErrorText(oldPath), texts::kErrorCaption);
@@ -34,8 +31,15 @@ class TForm1::Reporter : public BatchReporter {
 
   private:
     TForm1& form_;
-    BusyPump busy_;
 };
+
+void TForm1::runOffThread(BatchReporter& window,
+                          const std::function<void(BatchReporter&)>& work) {
+    WorkThread thread(window);
+    working_ = true;
+    thread.run([&] { work(thread.reporter()); });
+    working_ = false;
+}
 
 void TForm1::goClick() {
     sbar->setPanelText(0, QString());

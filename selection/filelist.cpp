@@ -47,7 +47,7 @@ QString fileListText(const DirEntry& entry) {
     return shown;
 }
 
-bool FileList::reload() {
+std::optional<FileList::Listing> FileList::read() {
     // The type set's bits 0 to 5 are the attribute mask the enumeration asks
     // with; ftNormal keeps every entry the enumeration yields, without it an
     // entry must carry one of the asked attributes.
@@ -93,8 +93,7 @@ bool FileList::reload() {
         }
     }
     if (!readable) {
-        Q_EMIT reloaded();
-        return false;
+        return std::nullopt;
     }
     // The collation is the slowest part of a re-read: for a large folder
     // the second half of the keys is made on another thread, with a
@@ -149,18 +148,32 @@ bool FileList::reload() {
                                             handles[b.index]);
         return c != 0 ? c < 0 : a.index < b.index;
     });
-    beginResetModel();
-    entries_.clear();
-    entries_.reserve(static_cast<qsizetype>(found.size()));
-    rows_.clear();
-    rows_.reserve(found.size());
+    Listing listing;
+    listing.entries.reserve(static_cast<qsizetype>(found.size()));
+    listing.rows.reserve(found.size());
     for (const Order& o : order) {
-        entries_.append(std::move(found[o.index].text));
-        rows_.push_back(std::move(found[o.index].row));
+        listing.entries.append(std::move(found[o.index].text));
+        listing.rows.push_back(std::move(found[o.index].row));
     }
+    return listing;
+}
+
+bool FileList::reload() {
+    std::optional<Listing> listing = read();
+    if (!listing) {
+        Q_EMIT reloaded();
+        return false;
+    }
+    show(std::move(*listing));
+    return true;
+}
+
+void FileList::show(Listing listing) {
+    beginResetModel();
+    entries_ = std::move(listing.entries);
+    rows_ = std::move(listing.rows);
     endResetModel();
     Q_EMIT reloaded();
-    return true;
 }
 
 }  // namespace nw

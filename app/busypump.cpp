@@ -129,7 +129,8 @@ void WorkThread::push(Call call) {
     pending_.push_back(std::move(call));
     if (!posted_) {
         posted_ = true;
-        QMetaObject::invokeMethod(this, [this] { drain(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drain(false); }, Qt::QueuedConnection);
     }
 }
 
@@ -185,7 +186,8 @@ void WorkThread::drain(bool all) {
         }
         if (!all && slice.elapsed() >= kSliceMs) {
             // posted_ stays set: the next slice is this one's to post.
-            QMetaObject::invokeMethod(this, [this] { drain(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { drain(false); }, Qt::QueuedConnection);
             break;
         }
     }

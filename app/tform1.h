@@ -322,6 +322,8 @@ class TForm1 : public QMainWindow {
     Services services_;
     SelectionList* selection_ = nullptr;
     FileList* fileList_ = nullptr;
+    // The file list as work off the thread read it after its changes.
+    std::optional<FileList::Listing> listed_;
     Random random_;
     bool rereading_ = false;
 

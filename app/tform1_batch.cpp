@@ -33,8 +33,7 @@ class TForm1::Reporter : public BatchReporter {
     TForm1& form_;
 };
 
-void TForm1::runOffThread(BatchReporter& window,
-                          const std::function<void(BatchReporter&)>& work) {
+void TForm1::runOffThread(BatchReporter& window, const std::function<void(BatchReporter&)>& work) {
     WorkThread thread(window);
     working_ = true;
     thread.run([&] { work(thread.reporter()); });
@@ -104,7 +103,13 @@ void TForm1::goClick() {
 
 void TForm1::finalReset() {
     selection_->clear();
-    rereadFileList();
+    if (listed_) {
+        // Read by the work that changed the disk, off the window's thread.
+        fileList_->show(std::move(*listed_));
+        listed_.reset();
+    } else {
+        rereadFileList();
+    }
     {
         // A plain reset of the value: the cyclic selection must not run for it.
         const QSignalBlocker block(SpinEdit1);

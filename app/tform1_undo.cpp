@@ -98,15 +98,19 @@ bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
             looked->looksInRun = true;
         }
         if (journal != nullptr) {
-            result = looked ? runJournaled(*services_.fs, std::move(*looked), forward, *journal,
-                                           chains)
-                            : runJournaled(*services_.fs, plan, forward, *journal, chains);
+            result =
+                looked ? runJournaled(*services_.fs, std::move(*looked), forward, *journal, chains)
+                       : runJournaled(*services_.fs, plan, forward, *journal, chains);
             journal->prune();
         } else {
             ExecuteOptions options;
             options.resolveChains = chains;
             result = looked ? executePlan(*services_.fs, std::move(*looked), forward, options)
                             : executePlan(*services_.fs, plan, forward, options);
+        }
+        // The final reset follows: it shows the list as the batch left it.
+        if (!result.stopped || result.cutOff) {
+            listed_ = fileList_->read();
         }
     });
     if (journal != nullptr) {
@@ -156,6 +160,9 @@ void TForm1::LetzteAktionrueckgaengigmachen1Click() {
     UndoResult result;
     runOffThread(reporter, [&](BatchReporter& forward) {
         result = undoLatest(*services_.fs, *services_.journal, forward);
+        if (!result.nothingToUndo && result.setAside.isEmpty()) {
+            listed_ = fileList_->read();  // for the final reset
+        }
     });
     resumePreview();
     updateUndoAction();
@@ -190,6 +197,9 @@ void TForm1::RueckgaengiggemachteAktionwiederholen1Click() {
     runOffThread(reporter, [&](BatchReporter& forward) {
         result = redoLatest(*services_.fs, *services_.journal, forward, chains);
         services_.journal->prune();
+        if (!result.nothingToUndo && result.setAside.isEmpty() && !result.refused) {
+            listed_ = fileList_->read();  // for the final reset
+        }
     });
     resumePreview();
     updateUndoAction();

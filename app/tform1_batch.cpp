@@ -12,6 +12,7 @@
 
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QThreadPool>
 
 namespace nw {
 
@@ -105,7 +106,10 @@ void TForm1::finalReset() {
     selection_->clear();
     if (listed_) {
         // Read by the work that changed the disk, off the window's thread.
-        fileList_->show(std::move(*listed_));
+        fileList_->show(*listed_);
+        // The rows shown before: a million of them take a while to free.
+        QThreadPool::globalInstance()->start([old = std::make_shared<FileList::Listing>(
+                                                  std::move(*listed_))]() mutable { old.reset(); });
         listed_.reset();
     } else {
         rereadFileList();

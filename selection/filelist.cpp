@@ -164,14 +164,14 @@ bool FileList::reload() {
         Q_EMIT reloaded();
         return false;
     }
-    show(std::move(*listing));
+    show(*listing);
     return true;
 }
 
-void FileList::show(Listing listing) {
+void FileList::show(Listing& listing) {
     beginResetModel();
-    entries_ = std::move(listing.entries);
-    rows_ = std::move(listing.rows);
+    entries_.swap(listing.entries);
+    rows_.swap(listing.rows);
     endResetModel();
     Q_EMIT reloaded();
 }

@@ -62,13 +62,15 @@ class FileList : public QAbstractListModel {
     bool reload();
     // reload() in two halves, so the reading may run on another thread
     // while nothing else uses the list: read() touches no row and no view
-    // (nullopt: the directory cannot be read), show() takes its result.
+    // (nullopt: the directory cannot be read), show() takes its result and
+    // hands back the rows shown before, for the caller to free where it
+    // costs the window nothing.
     struct Listing {
         QStringList entries;
         std::vector<FileListRow> rows;
     };
     std::optional<Listing> read();
-    void show(Listing listing);
+    void show(Listing& listing);
     // The shown texts, in row order: names as the user reads them (stray
     // bytes as their Windows-1252 characters), directories in brackets.
     const QStringList& entries() const { return entries_; }

@@ -12,7 +12,8 @@
 
 #include <QMessageBox>
 #include <QSignalBlocker>
-#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
 
 namespace nw {
 
@@ -102,14 +103,35 @@ void TForm1::goClick() {
     }
 }
 
+namespace {
+
+// The rows a file list showed before: a million of them take half a second
+// to free, so they go a slice at a time between the window's events.
+void freeInSlices(FileList::Listing&& rows, QObject* parent) {
+    constexpr qsizetype kSlice = 20000;
+    if (rows.entries.size() <= kSlice) {
+        return;  // freed with the caller's copy
+    }
+    auto old = std::make_shared<FileList::Listing>(std::move(rows));
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, timer, [old, timer] {
+        old->entries.resize(std::max<qsizetype>(0, old->entries.size() - kSlice));
+        old->rows.resize(old->rows.size() > size_t(kSlice) ? old->rows.size() - kSlice : 0);
+        if (old->entries.isEmpty() && old->rows.empty()) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+}
+
+}  // namespace
+
 void TForm1::finalReset() {
     selection_->clear();
     if (listed_) {
         // Read by the work that changed the disk, off the window's thread.
         fileList_->show(*listed_);
-        // The rows shown before: a million of them take a while to free.
-        QThreadPool::globalInstance()->start([old = std::make_shared<FileList::Listing>(
-                                                  std::move(*listed_))]() mutable { old.reset(); });
+        freeInSlices(std::move(*listed_), this);
         listed_.reset();
     } else {
         rereadFileList();

@@ -1,11 +1,19 @@
 #pragma once
-// Keeps the window painting while a long walk or batch runs on the GUI
-// thread. After half a second the pending events are handled, at most every
-// 20 ms, while every keystroke, click and close request is held back, so
-// nothing else can start in the middle; a pressed Escape is noted, for the
-// walks that may end early.
+// Keeps the window answering while long work runs. BusyPump serves work on
+// the GUI thread: after half a second the pending events are handled, at
+// most every 20 ms. WorkThread moves the work to a thread of its own and
+// lets the window's event loop run all the time. Both hold back every
+// keystroke, click and close request meanwhile, so nothing else can start
+// in the middle; a pressed Escape is noted, for the walks that may end early.
+#include "batch/run/reporter.h"
+
 #include <QElapsedTimer>
 #include <QObject>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace nw {
 
@@ -31,6 +39,53 @@ class BusyPump : public QObject {
     QElapsedTimer lastPump_;
     bool pumping_ = false;
     bool escape_ = false;
+};
+
+// Runs one piece of work on a thread of its own while the window's event
+// loop keeps running; run() returns once the work has ended. The work talks
+// to the window only through reporter(): its calls reach the window's
+// reporter on the GUI thread in the order they were made, all of them
+// before run() returns, and renameFailed() waits until the window's has
+// returned (the user has seen the box). While such a box is open, input
+// goes to it as usual.
+class WorkThread : public QObject {
+  public:
+    explicit WorkThread(BatchReporter& window);
+    ~WorkThread() override;
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    // For the work's thread only.
+    BatchReporter& reporter();
+    void run(const std::function<void()>& work);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class Forward;
+    struct Call {
+        enum Kind : unsigned char { Maximum, Position, Count, Failed } kind;
+        int value = 0;
+        QString text;
+    };
+    void push(Call call);  // the work's thread
+    void drain(bool all);  // the GUI thread
+    void waitSeen(unsigned failed);
+
+    BatchReporter& window_;
+    std::unique_ptr<Forward> forward_;
+    std::mutex mutex_;
+    std::condition_variable seenChanged_;
+    std::vector<Call> pending_;  // under mutex_
+    bool posted_ = false;        // under mutex_: a drain is on its way
+    unsigned failedSeen_ = 0;    // under mutex_
+    // The GUI thread's side.
+    std::vector<Call> backlog_;
+    size_t next_ = 0;
+    bool draining_ = false;
+    bool holding_ = false;
+    bool inline_ = false;  // no thread could be made
 };
 
 }  // namespace nw

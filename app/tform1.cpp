@@ -52,7 +52,8 @@ void TForm1::FormCreate() {
     DateTimePicker2->setDate(today.addDays(-730));
     DateTimePicker3->setDate(today);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive) {
+        // A batch or undo at work rereads the list itself once it has changed the disk.
+        if (s == Qt::ApplicationActive && !working_) {
             ApplicationActivate();
         }
     });

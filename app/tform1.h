@@ -96,6 +96,8 @@ class TForm1 : public QMainWindow {
     // At start: a batch the program never finished is offered for undo.
     void offerUnfinishedUndo();
     qint64 FoundFileCount = 0;
+    // A batch, undo or redo is at work off the window's thread.
+    bool working() const { return working_; }
 
     SelectionList& selection() { return *selection_; }
     PreviewModel& preview() { return *preview_; }
@@ -272,6 +274,9 @@ class TForm1 : public QMainWindow {
     // Runs a batch plan: journaled where a journal is kept, chains resolved
     // as the option says. False when it stopped (the message is shown).
     bool runPlan(const BatchPlan& plan, BatchReporter& reporter);
+    // Runs work off the window's thread, input held back, window's reporter
+    // fed from work's; returns when it is done.
+    void runOffThread(BatchReporter& window, const std::function<void(BatchReporter&)>& work);
     // The plan of this kind for the present settings, as the column shows
     // it: a plan still on its way is waited for, the window painting.
     std::shared_ptr<const BatchPlan> planForRun(BatchKind kind);
@@ -292,6 +297,7 @@ class TForm1 : public QMainWindow {
     void pausePreview();
     void resumePreview();
     bool previewPaused_ = false;
+    bool working_ = false;
     void startPreview();
     QStandardItemModel* treeModel_ = nullptr;
     PreviewModel* preview_ = nullptr;
@@ -322,6 +328,8 @@ class TForm1 : public QMainWindow {
     Services services_;
     SelectionList* selection_ = nullptr;
     FileList* fileList_ = nullptr;
+    // The file list as work off the thread read it after its changes.
+    std::optional<FileList::Listing> listed_;
     Random random_;
     bool rereading_ = false;
 

@@ -12,20 +12,19 @@
 
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
 
 namespace nw {
 
 // The batch reports through the window: gauge, status bar and modal boxes.
-// A long batch keeps the window painting; it always runs to its end.
+// It runs off the window's thread (see runOffThread) and always to its end.
 class TForm1::Reporter : public BatchReporter {
   public:
     explicit Reporter(TForm1& form) : form_(form) { form_.pausePreview(); }
     ~Reporter() override { form_.resumePreview(); }
     void setProgressMaximum(int maximum) override { form_.Gauge1->setMaximum(maximum); }
-    void setProgressPosition(int position) override {
-        form_.Gauge1->setPosition(position);
-        busy_.tick();
-    }
+    void setProgressPosition(int position) override { form_.Gauge1->setPosition(position); }
     void renameFailed(const QString& oldPath) override {
         // The platform's own error caption, not the program's title.
         form_.showErrorBox(renameErrorText(oldPath), texts::kErrorCaption);
@@ -34,8 +33,14 @@ class TForm1::Reporter : public BatchReporter {
 
   private:
     TForm1& form_;
-    BusyPump busy_;
 };
+
+void TForm1::runOffThread(BatchReporter& window, const std::function<void(BatchReporter&)>& work) {
+    WorkThread thread(window);
+    working_ = true;
+    thread.run([&] { work(thread.reporter()); });
+    working_ = false;
+}
 
 void TForm1::goClick() {
     sbar->setPanelText(0, QString());
@@ -98,9 +103,39 @@ void TForm1::goClick() {
     }
 }
 
+namespace {
+
+// The rows a file list showed before: a million of them take half a second
+// to free, so they go a slice at a time between the window's events.
+void freeInSlices(FileList::Listing&& rows, QObject* parent) {
+    constexpr qsizetype kSlice = 20000;
+    if (rows.entries.size() <= kSlice) {
+        return;  // freed with the caller's copy
+    }
+    auto old = std::make_shared<FileList::Listing>(std::move(rows));
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, timer, [old, timer] {
+        old->entries.resize(std::max<qsizetype>(0, old->entries.size() - kSlice));
+        old->rows.resize(old->rows.size() > size_t(kSlice) ? old->rows.size() - kSlice : 0);
+        if (old->entries.isEmpty() && old->rows.empty()) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+}
+
+}  // namespace
+
 void TForm1::finalReset() {
     selection_->clear();
-    rereadFileList();
+    if (listed_) {
+        // Read by the work that changed the disk, off the window's thread.
+        fileList_->show(*listed_);
+        freeInSlices(std::move(*listed_), this);
+        listed_.reset();
+    } else {
+        rereadFileList();
+    }
     {
         // A plain reset of the value: the cyclic selection must not run for it.
         const QSignalBlocker block(SpinEdit1);

@@ -130,6 +130,10 @@ void TForm1::buildControls() {
     FileListBox1 = new QListView(GroupBox2);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileListBox1->setUniformItemSizes(true);
+    // A folder of a million files is laid out in slices between events, not
+    // in one go after every re-read.
+    FileListBox1->setLayoutMode(QListView::Batched);
+    FileListBox1->setBatchSize(20000);
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setCursor(Qt::PointingHandCursor);
     FileListBox1->setModel(new FileListPictures(fileList_, FileListBox1));

@@ -83,28 +83,38 @@ void TForm1::updateUndoAction() {
 }
 
 bool TForm1::runPlan(const BatchPlan& plan, BatchReporter& reporter) {
-    // The run looks at each entry of a date plan again just before it sets
-    // its time (on a second thread, the journal taking the plan part by
-    // part): an entry that became a folder, read-only or missing since the
-    // column showed it is skipped. The times stay those of the plan.
-    std::optional<BatchPlan> looked;
-    if (plan.isDates() && !plan.looksInRun) {
-        looked = plan;
-        looked->looksInRun = true;
-    }
+    const JournalStore* const journal = services_.journal;
+    const bool chains = resolveChains();
     BatchResult result;
-    if (services_.journal != nullptr) {
-        result = looked ? runJournaled(*services_.fs, std::move(*looked), reporter,
-                                       *services_.journal, resolveChains())
-                        : runJournaled(*services_.fs, plan, reporter, *services_.journal,
-                                       resolveChains());
-        services_.journal->prune();
+    runOffThread(reporter, [&](BatchReporter& forward) {
+        // The run looks at each entry of a date plan again just before it
+        // sets its time (on a second thread, the journal taking the plan
+        // part by part): an entry that became a folder, read-only or missing
+        // since the column showed it is skipped. The times stay those of the
+        // plan.
+        std::optional<BatchPlan> looked;
+        if (plan.isDates() && !plan.looksInRun) {
+            looked = plan;
+            looked->looksInRun = true;
+        }
+        if (journal != nullptr) {
+            result =
+                looked ? runJournaled(*services_.fs, std::move(*looked), forward, *journal, chains)
+                       : runJournaled(*services_.fs, plan, forward, *journal, chains);
+            journal->prune();
+        } else {
+            ExecuteOptions options;
+            options.resolveChains = chains;
+            result = looked ? executePlan(*services_.fs, std::move(*looked), forward, options)
+                            : executePlan(*services_.fs, plan, forward, options);
+        }
+        // The final reset follows: it shows the list as the batch left it.
+        if (!result.stopped || result.cutOff) {
+            listed_ = fileList_->read();
+        }
+    });
+    if (journal != nullptr) {
         updateUndoAction();
-    } else {
-        ExecuteOptions options;
-        options.resolveChains = resolveChains();
-        result = looked ? executePlan(*services_.fs, std::move(*looked), reporter, options)
-                        : executePlan(*services_.fs, plan, reporter, options);
     }
     if (result.journalRefused) {
         // Refused before anything changed: a status, not an error box.
@@ -147,7 +157,13 @@ void TForm1::LetzteAktionrueckgaengigmachen1Click() {
     sbar->setPanelText(0, QString());
     UndoReporter reporter(*Gauge1);
     pausePreview();
-    const UndoResult result = undoLatest(*services_.fs, *services_.journal, reporter);
+    UndoResult result;
+    runOffThread(reporter, [&](BatchReporter& forward) {
+        result = undoLatest(*services_.fs, *services_.journal, forward);
+        if (!result.nothingToUndo && result.setAside.isEmpty()) {
+            listed_ = fileList_->read();  // for the final reset
+        }
+    });
     resumePreview();
     updateUndoAction();
     if (result.nothingToUndo) {
@@ -176,10 +192,16 @@ void TForm1::RueckgaengiggemachteAktionwiederholen1Click() {
     sbar->setPanelText(0, QString());
     UndoReporter reporter(*Gauge1);
     pausePreview();
-    const UndoResult result =
-        redoLatest(*services_.fs, *services_.journal, reporter, resolveChains());
+    const bool chains = resolveChains();
+    UndoResult result;
+    runOffThread(reporter, [&](BatchReporter& forward) {
+        result = redoLatest(*services_.fs, *services_.journal, forward, chains);
+        services_.journal->prune();
+        if (!result.nothingToUndo && result.setAside.isEmpty() && !result.refused) {
+            listed_ = fileList_->read();  // for the final reset
+        }
+    });
     resumePreview();
-    services_.journal->prune();
     updateUndoAction();
     if (result.nothingToUndo) {
         sbar->setPanelText(0, QStringLiteral("Nichts zu wiederholen!"));

@@ -4,6 +4,7 @@
 #include "platform/namecodec.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <future>
@@ -47,7 +48,7 @@ QString fileListText(const DirEntry& entry) {
     return shown;
 }
 
-bool FileList::reload() {
+std::optional<FileList::Listing> FileList::read() {
     // The type set's bits 0 to 5 are the attribute mask the enumeration asks
     // with; ftNormal keeps every entry the enumeration yields, without it an
     // entry must carry one of the asked attributes.
@@ -167,27 +168,44 @@ bool FileList::reload() {
             sorted.push_back(o.index);
         }
     };
-    if (longWork_) {
+    // Read by a batch's own thread, the job runs right there; on the
+    // window's thread it may be handed to the long-work hook.
+    if (QThread::currentThread() != thread()) {
+        job(nullptr);
+    } else if (longWork_) {
         longWork_([&] { job(nullptr); });
     } else {
         job(&collation_);
     }
     if (!readable) {
+        return std::nullopt;
+    }
+    Listing listing;
+    listing.entries.reserve(static_cast<qsizetype>(found.size()));
+    listing.rows.reserve(found.size());
+    for (const size_t i : sorted) {
+        listing.entries.append(std::move(found[i].text));
+        listing.rows.push_back(std::move(found[i].row));
+    }
+    return listing;
+}
+
+bool FileList::reload() {
+    std::optional<Listing> listing = read();
+    if (!listing) {
         Q_EMIT reloaded();
         return false;
     }
+    show(*listing);
+    return true;
+}
+
+void FileList::show(Listing& listing) {
     beginResetModel();
-    entries_.clear();
-    entries_.reserve(static_cast<qsizetype>(found.size()));
-    rows_.clear();
-    rows_.reserve(found.size());
-    for (const size_t i : sorted) {
-        entries_.append(std::move(found[i].text));
-        rows_.push_back(std::move(found[i].row));
-    }
+    entries_.swap(listing.entries);
+    rows_.swap(listing.rows);
     endResetModel();
     Q_EMIT reloaded();
-    return true;
 }
 
 }  // namespace nw

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace nw {
@@ -60,6 +61,17 @@ class FileList : public QAbstractListModel {
     // Reads the directory anew. Returns false and keeps the old entries when
     // the directory cannot be read.
     bool reload();
+    // reload() in two halves, so the reading may run on another thread
+    // while nothing else uses the list: read() touches no row and no view
+    // (nullopt: the directory cannot be read), show() takes its result and
+    // hands back the rows shown before, for the caller to free where it
+    // costs the window nothing.
+    struct Listing {
+        QStringList entries;
+        std::vector<FileListRow> rows;
+    };
+    std::optional<Listing> read();
+    void show(Listing& listing);
     // The shown texts, in row order: names as the user reads them (stray
     // bytes as their Windows-1252 characters), directories in brackets.
     const QStringList& entries() const { return entries_; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -140,6 +141,46 @@ TEST_F(BusyWindowTest, ALongBatchKeepsPaintingIgnoresInputAndRunsToItsEnd) {
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.jpg")));
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\2000.jpg")));
     EXPECT_FALSE(fs.exists(QStringLiteral("C:\\F\\f1999.jpg")));
+}
+
+// The batch runs on a thread of its own and holds back the window's input,
+// but the box of a failed rename takes its keys as any box: the user can
+// answer it, and the batch goes on after it.
+TEST_F(BusyWindowTest, TheBoxOfAFailedRenameTakesItsKeysWhileTheBatchWaits) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "0002.txt"}) {
+        fs.addFile(QStringLiteral("C:\\F\\") + QLatin1String(name));
+    }
+    TForm1& f = form();
+    f.selection().assign({QStringLiteral("C:\\F\\a.txt"), QStringLiteral("C:\\F\\b.txt"),
+                          QStringLiteral("C:\\F\\c.txt")});
+    QStringList answered;
+    int tries = 0;
+    bool forced = false;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (++tries > 400) {
+            // The key never reached it: hidden, a box ends its loop
+            // without the close event a held back window would swallow.
+            forced = true;
+            box->hide();
+            return;
+        }
+        answered << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    f.goClick();
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(answered.size(), 1);
+    EXPECT_EQ(answered.value(0), QStringLiteral("Error renaming file!\n\nC:\\F\\b.txt"));
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.txt")));
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0003.txt")));
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\b.txt")));
+    EXPECT_TRUE(f.selection().isEmpty());
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include "batch/run/journal/store.h"
 #include "batch/run/journal/undo.h"
 #include "batch/run/journal/writer.h"
+#include "platform/posixfilesystem.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <QDir>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 
 namespace nw {
@@ -305,6 +310,80 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
 
     TForm1& again = form(&store, &settings);
     EXPECT_FALSE(control<QAction>(again, "Umbenennungskettenaufloesen1")->isChecked());
+}
+
+// Ctrl+Z over 20,000 renames on a real disk: the window's loop keeps
+// running all along (a 10 ms timer fires while the undo is at work), the
+// gauge shows its progress, a key and a click sent meanwhile are held back
+// as during a batch, and every file is back under its old name.
+TEST(UndoDiskTest, TheWindowAnswersWhileAnUndoRuns) {
+    constexpr int kFiles = 20000;
+    QTemporaryDir tmp;
+    QTemporaryDir state;
+    ASSERT_TRUE(tmp.isValid() && state.isValid());
+    const QString host = QFileInfo(tmp.path()).canonicalFilePath();
+    QStringList before;
+    QStringList entries;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(host + QLatin1Char('/') + name).constData(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        before << name;
+        entries << QStringLiteral("D:\\") + name;
+    }
+    PosixFileSystem fs{DriveTable({{QLatin1Char('D'), DriveType::Fixed, QFile::encodeName(host)}})};
+    ASSERT_TRUE(fs.setStartDirectory(QFile::encodeName(host)));
+    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(13, 14, 15), Qt::UTC)};
+    const JournalStore store(state.path());
+    TForm1 f(Services{&fs, &clock, QLocale::c(), true, &store});
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* zusatz = control<QLineEdit>(f, "zusatz");
+    auto* Gauge1 = control<Gauge>(f, "Gauge1");
+    const auto onDisk = [&] {
+        QStringList names = QDir(host).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    f.selection().assign(entries);
+    zusatz->setText(QStringLiteral("Neu "));
+    test::ModalCloser closer;
+    f.goClick();
+    ASSERT_TRUE(closer.texts.isEmpty());
+    ASSERT_FALSE(onDisk().contains(before.first()));
+
+    zusatz->setFocus();
+    int fires = 0;
+    int reached = 0;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (!f.working())
+            return;
+        if (fires++ == 0) {
+            QTest::keyClick(zusatz, Qt::Key_X);
+            QTest::mouseClick(control<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
+        }
+    });
+    QObject::connect(Gauge1, &Gauge::positionSet, [&](int p) {
+        if (f.working())
+            reached = std::max(reached, p);
+    });
+    beat.start();
+    control<QAction>(f, "LetzteAktionrueckgaengigmachen1")->trigger();
+    beat.stop();
+
+    EXPECT_GE(fires, 3);
+    EXPECT_EQ(reached, kFiles - 1);
+    EXPECT_EQ(zusatz->text(), QStringLiteral("Neu "));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(closer.texts.isEmpty());
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(0),
+              QStringLiteral("R\u00fcckg\u00e4ngig gemacht: 20000 Eintr\u00e4ge"));
+    EXPECT_EQ(onDisk(), before);
+    EXPECT_FALSE(f.working());
 }
 
 }  // namespace

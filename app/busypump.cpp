@@ -10,9 +10,6 @@
 
 namespace nw {
 
-namespace {
-
-// Whether event is input that must wait for the work's end; Escape is noted.
 bool holdBack(QEvent* event, bool& escape) {
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -43,8 +40,6 @@ bool holdBack(QEvent* event, bool& escape) {
             return false;
     }
 }
-
-}  // namespace
 
 BusyPump::BusyPump() {
     started_.start();

@@ -15,7 +15,13 @@
 #include <mutex>
 #include <vector>
 
+class QEvent;
+
 namespace nw {
+
+// Whether event is input that must wait for the work's end (a close request
+// is ignored too); a pressed Escape sets escape.
+bool holdBack(QEvent* event, bool& escape);
 
 class BusyPump : public QObject {
   public:

@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -45,34 +44,12 @@ class OffThread : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                    escape_.store(true, std::memory_order_relaxed);
-                }
-                return true;
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Shortcut:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::InputMethod:
-            case QEvent::DragEnter:
-            case QEvent::Drop:
-                return true;
-            case QEvent::Close:
-                // The window closes once the work is done, not in its middle.
-                event->ignore();
-                return true;
-            default:
-                return QObject::eventFilter(watched, event);
+        bool escape = false;
+        const bool held = holdBack(event, escape);
+        if (escape) {
+            escape_.store(true, std::memory_order_relaxed);
         }
+        return held || QObject::eventFilter(watched, event);
     }
 
   private:

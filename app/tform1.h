@@ -259,6 +259,8 @@ class TForm1 : public QMainWindow {
     QString selectionDirectory() const;
     // Selects these file-list rows without raising the user's click.
     void selectFileListRows(const std::vector<int>& rows);
+    // The selection becomes the entries of these file list rows.
+    void assignFileListRows(std::vector<int> rows);
     std::vector<int> selectedFileListRows() const;
     void setSpinnerQuietly(int value);
     // Runs long work on another thread while the window keeps handling its
@@ -324,6 +326,7 @@ class TForm1 : public QMainWindow {
     FileList* fileList_ = nullptr;
     Random random_;
     bool rereading_ = false;
+    int answering_ = 0;  // runAnswering calls under way
 
     // Capture dates: the option "Aufnahmedatum übernehmen" of the dates tab
     // (the modification "Aufnahmedatum einfügen" needs no control of its own).

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace nw {
@@ -28,6 +29,8 @@ constexpr int kFolderChangeDelayMs = 250;
 // A recursive selection may span thousands of folders; the system allows
 // each user only so many watches.
 constexpr qsizetype kMaxWatchedFolders = 64;
+// From here a plan no longer shown is freed on another thread.
+constexpr size_t kFreeElsewhereFrom = 20000;
 
 // A rename plan is classified for the run the option "Umbenennungsketten
 // auflösen" makes.
@@ -290,12 +293,24 @@ void TForm1::showPlan(quint64 generation, ComputedPlan computed) {
     if (generation != previewGeneration_ || computed.plan.cancelled) {
         return;
     }
+    // The plan shown so far holds a step per entry, and its request may hold
+    // the last reference to an older selection: both are freed on another
+    // thread, as a million of each take the window tens of milliseconds.
+    std::shared_ptr<const BatchPlan> before = std::move(shown_.plan);
+    PlanRequest beforeRequest = std::move(shown_.request);
     shown_.plan = std::make_shared<const BatchPlan>(std::move(computed.plan));
     shown_.request = std::move(computed.request);
     shown_.resolveChains = computed.resolveChains;
     shown_.randomAfter = computed.randomAfter;
     preview_->setPlan(shown_.plan, shown_.resolveChains, std::move(computed.random));
     watchFolders(computed.folders);
+    if (before != nullptr && before->steps.size() >= kFreeElsewhereFrom) {
+        QThreadPool::globalInstance()->start(
+            [plan = std::move(before), request = std::move(beforeRequest)]() mutable {
+                plan.reset();
+                request = PlanRequest();
+            });
+    }
 }
 
 void TForm1::watchFolders(const QStringList& folders) {

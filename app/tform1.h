@@ -103,7 +103,7 @@ class TForm1 : public QMainWindow {
     // window does so about 150 ms after the last change) and waits for it.
     void updatePreview();
     // The folders watched for changes that call for a new plan.
-    QStringList watchedFolders() const { return folderWatcher_->directories(); }
+    QStringList watchedFolders() const;
     FileList& fileList() { return *fileList_; }
     Random& random() { return random_; }
     // The last directory listing, as it went to the clipboard.

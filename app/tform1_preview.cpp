@@ -76,7 +76,42 @@ QStringList foldersOf(const QStringList& entries) {
     return folders;
 }
 
+// Folders as large as this are watched without the window waiting.
+constexpr qsizetype kWatchAsideFrom = 20000;
+
+// The folder watcher on a thread of its own: the kernel's first watch on a
+// folder goes over every entry of it it holds, a tenth of a second at a
+// million.
+class WatcherThread : public QObject {
+  public:
+    explicit WatcherThread(QObject* parent) : QObject(parent) {
+        watcher_->moveToThread(&thread_);
+        thread_.start();
+        // Freed on its own thread as that ends.
+        connect(&thread_, &QThread::finished, watcher_, &QObject::deleteLater);
+    }
+    ~WatcherThread() override {
+        thread_.quit();
+        thread_.wait();
+    }
+    WatcherThread(const WatcherThread&) = delete;
+    WatcherThread& operator=(const WatcherThread&) = delete;
+    QFileSystemWatcher* watcher() const { return watcher_; }
+
+  private:
+    QThread thread_;
+    QFileSystemWatcher* watcher_ = new QFileSystemWatcher;
+};
+
 }  // namespace
+
+QStringList TForm1::watchedFolders() const {
+    QStringList folders;
+    QMetaObject::invokeMethod(
+        folderWatcher_, [&] { folders = folderWatcher_->directories(); },
+        Qt::BlockingQueuedConnection);
+    return folders;
+}
 
 void TForm1::setupPreview() {
     preview_ = new PreviewModel(*selection_, LocaleFormats(services_.locale), this);
@@ -90,7 +125,7 @@ void TForm1::setupPreview() {
     connect(previewTimer_, &QTimer::timeout, this, &TForm1::startPreview);
     previewWatcher_ = new QFutureWatcher<ComputedPlan>(this);
 
-    folderWatcher_ = new QFileSystemWatcher(this);
+    folderWatcher_ = (new WatcherThread(this))->watcher();
     folderTimer_ = new QTimer(this);
     folderTimer_->setSingleShot(true);
     folderTimer_->setInterval(kFolderChangeDelayMs);
@@ -320,21 +355,30 @@ void TForm1::watchFolders(const QStringList& folders) {
             wanted.insert(*host);
         }
     }
-    const QStringList watched = folderWatcher_->directories();
-    const QSet<QString> now(watched.begin(), watched.end());
-    if (wanted == now) {
-        return;
-    }
-    const QSet<QString> gone = now - wanted;
-    const QSet<QString> added = wanted - now;
-    if (!gone.isEmpty()) {
-        folderWatcher_->removePaths(QStringList(gone.begin(), gone.end()));
-    }
-    if (!added.isEmpty()) {
-        // A folder that cannot be watched is planned anew on the other
-        // occasions only.
-        folderWatcher_->addPaths(QStringList(added.begin(), added.end()));
-    }
+    QFileSystemWatcher* watcher = folderWatcher_;
+    const auto update = [watcher, wanted] {
+        const QStringList watched = watcher->directories();
+        const QSet<QString> now(watched.begin(), watched.end());
+        if (wanted == now) {
+            return;
+        }
+        const QSet<QString> gone = now - wanted;
+        const QSet<QString> added = wanted - now;
+        if (!gone.isEmpty()) {
+            watcher->removePaths(QStringList(gone.begin(), gone.end()));
+        }
+        if (!added.isEmpty()) {
+            // A folder that cannot be watched is planned anew on the other
+            // occasions only.
+            watcher->addPaths(QStringList(added.begin(), added.end()));
+        }
+    };
+    // Small folders are watched before the column shows the plan, so that
+    // a change right after it is seen; large ones while the window answers.
+    const bool large =
+        selection_->count() >= kWatchAsideFrom || fileList_->entries().size() >= kWatchAsideFrom;
+    QMetaObject::invokeMethod(watcher, update,
+                              large ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }
 
 void TForm1::settlePreview() {

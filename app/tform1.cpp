@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace nw {
 
@@ -63,6 +64,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplicationActivate() {
+    // Work under way may read the file list from another thread: the
+    // re-read waits for it.
+    if (answering_ > 0) {
+        QTimer::singleShot(50, this, [this] { ApplicationActivate(); });
+        return;
+    }
     rereadFileList();
     // The disk may have changed meanwhile: the column must not show an older state.
     replanNow();

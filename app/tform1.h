@@ -105,7 +105,7 @@ class TForm1 : public QMainWindow {
     // window does so about 150 ms after the last change) and waits for it.
     void updatePreview();
     // The folders watched for changes that call for a new plan.
-    QStringList watchedFolders() const { return folderWatcher_->directories(); }
+    QStringList watchedFolders() const;
     FileList& fileList() { return *fileList_; }
     Random& random() { return random_; }
     // The last directory listing, as it went to the clipboard.
@@ -261,6 +261,8 @@ class TForm1 : public QMainWindow {
     QString selectionDirectory() const;
     // Selects these file-list rows without raising the user's click.
     void selectFileListRows(const std::vector<int>& rows);
+    // The selection becomes the entries of these file list rows.
+    void assignFileListRows(std::vector<int> rows);
     std::vector<int> selectedFileListRows() const;
     void setSpinnerQuietly(int value);
     // Runs long work on another thread while the window keeps handling its
@@ -332,6 +334,7 @@ class TForm1 : public QMainWindow {
     std::optional<FileList::Listing> listed_;
     Random random_;
     bool rereading_ = false;
+    int answering_ = 0;  // runAnswering calls under way
 
     // Capture dates: the option "Aufnahmedatum übernehmen" of the dates tab
     // (the modification "Aufnahmedatum einfügen" needs no control of its own).

@@ -92,6 +92,11 @@ class FileListPictures : public QIdentityProxyModel {
         }
         return file_;
     }
+    // A flat list: the view asks each marked range for its parent once per
+    // painted row, and through the source that cost a paint a fifth of a
+    // second with every tenth of a million rows marked.
+    using QIdentityProxyModel::parent;
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
 
   private:
     QPixmap folder_ = pictures::closedFolder();

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace nw {
@@ -28,6 +29,8 @@ constexpr int kFolderChangeDelayMs = 250;
 // A recursive selection may span thousands of folders; the system allows
 // each user only so many watches.
 constexpr qsizetype kMaxWatchedFolders = 64;
+// From here a plan no longer shown is freed on another thread.
+constexpr size_t kFreeElsewhereFrom = 20000;
 
 // A rename plan is classified for the run the option "Umbenennungsketten
 // auflösen" makes.
@@ -73,7 +76,42 @@ QStringList foldersOf(const QStringList& entries) {
     return folders;
 }
 
+// Folders as large as this are watched without the window waiting.
+constexpr qsizetype kWatchAsideFrom = 20000;
+
+// The folder watcher on a thread of its own: the kernel's first watch on a
+// folder goes over every entry of it it holds, a tenth of a second at a
+// million.
+class WatcherThread : public QObject {
+  public:
+    explicit WatcherThread(QObject* parent) : QObject(parent) {
+        watcher_->moveToThread(&thread_);
+        thread_.start();
+        // Freed on its own thread as that ends.
+        connect(&thread_, &QThread::finished, watcher_, &QObject::deleteLater);
+    }
+    ~WatcherThread() override {
+        thread_.quit();
+        thread_.wait();
+    }
+    WatcherThread(const WatcherThread&) = delete;
+    WatcherThread& operator=(const WatcherThread&) = delete;
+    QFileSystemWatcher* watcher() const { return watcher_; }
+
+  private:
+    QThread thread_;
+    QFileSystemWatcher* watcher_ = new QFileSystemWatcher;
+};
+
 }  // namespace
+
+QStringList TForm1::watchedFolders() const {
+    QStringList folders;
+    QMetaObject::invokeMethod(
+        folderWatcher_, [&] { folders = folderWatcher_->directories(); },
+        Qt::BlockingQueuedConnection);
+    return folders;
+}
 
 void TForm1::setupPreview() {
     preview_ = new PreviewModel(*selection_, LocaleFormats(services_.locale), this);
@@ -87,7 +125,7 @@ void TForm1::setupPreview() {
     connect(previewTimer_, &QTimer::timeout, this, &TForm1::startPreview);
     previewWatcher_ = new QFutureWatcher<ComputedPlan>(this);
 
-    folderWatcher_ = new QFileSystemWatcher(this);
+    folderWatcher_ = (new WatcherThread(this))->watcher();
     folderTimer_ = new QTimer(this);
     folderTimer_->setSingleShot(true);
     folderTimer_->setInterval(kFolderChangeDelayMs);
@@ -290,12 +328,24 @@ void TForm1::showPlan(quint64 generation, ComputedPlan computed) {
     if (generation != previewGeneration_ || computed.plan.cancelled) {
         return;
     }
+    // The plan shown so far holds a step per entry, and its request may hold
+    // the last reference to an older selection: both are freed on another
+    // thread, as a million of each take the window tens of milliseconds.
+    std::shared_ptr<const BatchPlan> before = std::move(shown_.plan);
+    PlanRequest beforeRequest = std::move(shown_.request);
     shown_.plan = std::make_shared<const BatchPlan>(std::move(computed.plan));
     shown_.request = std::move(computed.request);
     shown_.resolveChains = computed.resolveChains;
     shown_.randomAfter = computed.randomAfter;
     preview_->setPlan(shown_.plan, shown_.resolveChains, std::move(computed.random));
     watchFolders(computed.folders);
+    if (before != nullptr && before->steps.size() >= kFreeElsewhereFrom) {
+        QThreadPool::globalInstance()->start(
+            [plan = std::move(before), request = std::move(beforeRequest)]() mutable {
+                plan.reset();
+                request = PlanRequest();
+            });
+    }
 }
 
 void TForm1::watchFolders(const QStringList& folders) {
@@ -305,21 +355,30 @@ void TForm1::watchFolders(const QStringList& folders) {
             wanted.insert(*host);
         }
     }
-    const QStringList watched = folderWatcher_->directories();
-    const QSet<QString> now(watched.begin(), watched.end());
-    if (wanted == now) {
-        return;
-    }
-    const QSet<QString> gone = now - wanted;
-    const QSet<QString> added = wanted - now;
-    if (!gone.isEmpty()) {
-        folderWatcher_->removePaths(QStringList(gone.begin(), gone.end()));
-    }
-    if (!added.isEmpty()) {
-        // A folder that cannot be watched is planned anew on the other
-        // occasions only.
-        folderWatcher_->addPaths(QStringList(added.begin(), added.end()));
-    }
+    QFileSystemWatcher* watcher = folderWatcher_;
+    const auto update = [watcher, wanted] {
+        const QStringList watched = watcher->directories();
+        const QSet<QString> now(watched.begin(), watched.end());
+        if (wanted == now) {
+            return;
+        }
+        const QSet<QString> gone = now - wanted;
+        const QSet<QString> added = wanted - now;
+        if (!gone.isEmpty()) {
+            watcher->removePaths(QStringList(gone.begin(), gone.end()));
+        }
+        if (!added.isEmpty()) {
+            // A folder that cannot be watched is planned anew on the other
+            // occasions only.
+            watcher->addPaths(QStringList(added.begin(), added.end()));
+        }
+    };
+    // Small folders are watched before the column shows the plan, so that
+    // a change right after it is seen; large ones while the window answers.
+    const bool large =
+        selection_->count() >= kWatchAsideFrom || fileList_->entries().size() >= kWatchAsideFrom;
+    QMetaObject::invokeMethod(watcher, update,
+                              large ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }
 
 void TForm1::settlePreview() {

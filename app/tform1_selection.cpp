@@ -23,6 +23,8 @@ namespace {
 
 // A tree node's name as the file system gives it.
 constexpr int kNodeNameRole = Qt::UserRole + 1;
+// From here the file list is repainted whole when the program marks rows.
+constexpr qsizetype kManyRanges = 1000;
 
 // While long work runs, a request to close the window waits: it closes
 // once the work is done, never in its middle.
@@ -50,6 +52,7 @@ void TForm1::runAnswering(const std::function<void()>& job) {
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(job));
+    ++answering_;
     {
         const HoldClose hold;
         // Keys and clicks stay queued until the work is done; timers and
@@ -60,6 +63,7 @@ void TForm1::runAnswering(const std::function<void()>& job) {
         }
     }
     watcher.waitForFinished();
+    --answering_;
 }
 
 QString TForm1::selectionDirectory() const {
@@ -74,16 +78,28 @@ void TForm1::setSpinnerQuietly(int value) {
 std::vector<int> TForm1::selectedFileListRows() const {
     // From the selection's ranges: a list of an index per selected row
     // costs a hundred thousand lookups when all of a large folder is marked.
+    const QItemSelection selection = FileListBox1->selectionModel()->selection();
+    const auto counts = [](const QItemSelectionRange& range) {
+        return range.isValid() && !range.parent().isValid();
+    };
+    size_t total = 0;
+    for (const QItemSelectionRange& range : selection) {
+        total += counts(range) ? size_t(range.height()) : 0;
+    }
     std::vector<int> rows;
-    for (const QItemSelectionRange& range : FileListBox1->selectionModel()->selection()) {
-        if (!range.isValid() || range.parent().isValid()) {
+    rows.reserve(total);
+    for (const QItemSelectionRange& range : selection) {
+        if (!counts(range)) {
             continue;
         }
         for (int row = range.top(); row <= range.bottom(); ++row) {
             rows.push_back(row);
         }
     }
-    std::sort(rows.begin(), rows.end());
+    // Ranges made by the program come in order already.
+    if (!std::is_sorted(rows.begin(), rows.end())) {
+        std::sort(rows.begin(), rows.end());
+    }
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
@@ -106,12 +122,33 @@ void TForm1::selectFileListRows(const std::vector<int>& rows) {
     // and a new selection range against range, which for every tenth row of
     // a million (100,000 ranges) takes minutes; against an empty selection
     // it is one pass.
+    //
+    // The view works out the screen area of each changed range, which for
+    // 100,000 of them alone holds the window a tenth of a second; with
+    // many it is repainted whole instead.
+    const bool many = selection.size() > kManyRanges && FileListBox1->updatesEnabled();
+    if (many) {
+        FileListBox1->setUpdatesEnabled(false);
+    }
     QItemSelectionModel* marks = FileListBox1->selectionModel();
     marks->clearSelection();
     if (!selection.isEmpty()) {
         marks->select(selection, QItemSelectionModel::Select);
     }
+    if (many) {
+        FileListBox1->setUpdatesEnabled(true);
+        FileListBox1->viewport()->update();
+    }
     programSelecting_ = false;
+}
+
+void TForm1::assignFileListRows(std::vector<int> rows) {
+    // The paths are made with the sort, off the window's thread for many
+    // rows; the file list is not re-read meanwhile (see ApplicationActivate).
+    const qsizetype expected = qsizetype(rows.size());
+    selection_->assignMade(expected, [this, dir = selectionDirectory(), rows = std::move(rows)] {
+        return FileListEntryPaths(dir, fileList_->rows(), rows);
+    });
 }
 
 void TForm1::FillDriveTree() {
@@ -224,8 +261,7 @@ void TForm1::FileListBox1Click() {
         setWindowTitle(texts::kAppTitle);
     }
     setSpinnerQuietly(0);
-    selection_->assign(
-        FileListEntryPaths(selectionDirectory(), fileList_->rows(), selectedFileListRows()));
+    assignFileListRows(selectedFileListRows());
     {
         const QSignalBlocker block(beispiel);
         beispiel->setText(WidenCounterExample(beispiel->text(), selection_->count()));
@@ -275,9 +311,9 @@ void TForm1::SpinEdit1Change() {
         selectFileListRows({});
         return;
     }
-    const std::vector<int> rows = CyclicPositions(step, count);
+    std::vector<int> rows = CyclicPositions(step, count);
     selectFileListRows(rows);
-    selection_->assign(FileListEntryPaths(selectionDirectory(), fileList_->rows(), rows));
+    assignFileListRows(std::move(rows));
     setWindowTitle(CyclicCountCaption(selection_->count()));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/namecodec.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <future>
 #include <optional>
@@ -15,6 +17,8 @@ namespace {
 constexpr qsizetype kTwoThreadsFrom = 8192;
 // From here a fill is long work: a million paths take about a second.
 constexpr qsizetype kLongWorkFrom = 20000;
+// From here an old list is freed on another thread.
+constexpr qsizetype kFreeElsewhereFrom = 20000;
 
 struct Order {
     qsizetype depth;  // zero unless in depth order
@@ -144,30 +148,51 @@ QString SelectionList::commonFolder(const QStringList& paths) {
 }
 
 void SelectionList::assign(const QStringList& paths) {
-    fill(paths, false);
+    fill(
+        paths.size(), [&paths] { return paths; }, false);
 }
 
 void SelectionList::assignInDepthOrder(const QStringList& paths) {
-    fill(paths, true);
+    fill(
+        paths.size(), [&paths] { return paths; }, true);
 }
 
-void SelectionList::fill(const QStringList& paths, bool depthOrder) {
-    QString prefix = commonFolder(paths);
-    std::vector<qint32> order;
-    if (longWork_ && paths.size() >= kLongWorkFrom) {
-        longWork_([&] { order = sortedOrder(paths, prefix.size(), depthOrder, locale_, nullptr); });
-    } else {
-        order = sortedOrder(paths, prefix.size(), depthOrder, locale_, &collation_);
-    }
+void SelectionList::assignMade(qsizetype expected, const std::function<QStringList()>& make) {
+    fill(expected, make, false);
+}
+
+void SelectionList::fill(qsizetype expected, const std::function<QStringList()>& make,
+                         bool depthOrder) {
+    QString prefix;
     QStringList sorted;
-    sorted.reserve(paths.size());
-    for (const qint32 i : order) {
-        sorted.append(paths.at(i));
+    // The paths made here are dropped at the job's end, on its thread.
+    const auto job = [&](const CaseInsensitiveCollation* collation) {
+        const QStringList paths = make();
+        prefix = commonFolder(paths);
+        const std::vector<qint32> order =
+            sortedOrder(paths, prefix.size(), depthOrder, locale_, collation);
+        sorted.reserve(paths.size());
+        for (const qint32 i : order) {
+            sorted.append(paths.at(i));
+        }
+    };
+    if (longWork_ && expected >= kLongWorkFrom) {
+        longWork_([&] { job(nullptr); });
+    } else {
+        job(&collation_);
     }
     beginResetModel();
-    paths_ = std::move(sorted);
+    replacePaths(std::move(sorted));
     prefix_ = std::move(prefix);
     endResetModel();
+}
+
+void SelectionList::replacePaths(QStringList paths) {
+    std::swap(paths_, paths);
+    // A list a plan still shares is freed with the plan, not here.
+    if (longWork_ && paths.size() >= kFreeElsewhereFrom && paths.isDetached()) {
+        QThreadPool::globalInstance()->start([old = std::move(paths)]() mutable { old = {}; });
+    }
 }
 
 void SelectionList::clear() {
@@ -175,7 +200,7 @@ void SelectionList::clear() {
         return;
     }
     beginResetModel();
-    paths_ = QStringList();
+    replacePaths(QStringList());
     prefix_.clear();
     endResetModel();
 }

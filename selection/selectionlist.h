@@ -38,6 +38,11 @@ class SelectionList : public QAbstractListModel {
     // order holds until the list is next replaced or emptied; add() during it
     // places by the usual order only.
     void assignInDepthOrder(const QStringList& paths);
+    // As assign(), with the paths made by `make`: from `expected` paths on
+    // it runs within the long work, so a million paths cost the window
+    // nothing to build either. `make` must read nothing the window may
+    // change while it answers.
+    void assignMade(qsizetype expected, const std::function<QStringList()>& make);
     void clear();
 
     // Runs a job and returns once it is done. The sort of a large fill is
@@ -48,7 +53,10 @@ class SelectionList : public QAbstractListModel {
     void setLongWork(LongWork work) { longWork_ = std::move(work); }
 
   private:
-    void fill(const QStringList& paths, bool depthOrder);
+    void fill(qsizetype expected, const std::function<QStringList()>& make, bool depthOrder);
+    // Replaces paths_, the old list freed on another thread when it is long:
+    // a million strings take tens of milliseconds to free.
+    void replacePaths(QStringList paths);
     // The folder part every path starts with: the keys are those of what
     // follows it. A folder's worth of paths then costs the collation of its
     // names only, and the order is the same as that of the whole paths.

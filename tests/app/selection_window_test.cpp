@@ -185,5 +185,40 @@ TEST_F(SelectionWindowTest, RecursiveCommandsUseTheShownDirectory) {
     EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 1 Verzeichnisse markiert ---"));
 }
 
+// Every second of 4,000 files: thousands of separate marks, which the file
+// list takes in one go; it must show them and go on repainting after.
+class ManyMarksTest : public FormTest {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 4000; ++i) {
+            fs.addFile(QStringLiteral("C:\\F\\n%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+        }
+        showActive();
+    }
+};
+
+TEST_F(ManyMarksTest, CyclicSelectionMarksEverySecondRowAndKeepsPainting) {
+    TForm1& f = form();
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
+    control<SpinEdit>(f, "SpinEdit1")->setValue(2);
+    EXPECT_EQ(f.selection().count(), 2000);
+    EXPECT_EQ(f.selection().at(1), QStringLiteral("C:\\F\\n0002.txt"));
+    EXPECT_EQ(f.windowTitle(), test::kTitle + QStringLiteral(" --- 2000 Dateien markiert ---"));
+    EXPECT_TRUE(FileListBox1->updatesEnabled());
+    EXPECT_TRUE(FileListBox1->viewport()->updatesEnabled());
+    const QItemSelectionModel* marks = FileListBox1->selectionModel();
+    const QAbstractItemModel* model = FileListBox1->model();
+    EXPECT_EQ(marks->selectedRows().size(), 2000);
+    for (const int row : {0, 2, 1998, 3998}) {
+        EXPECT_TRUE(marks->isSelected(model->index(row, 0))) << row;
+        EXPECT_FALSE(marks->isSelected(model->index(row + 1, 0))) << row + 1;
+    }
+    // Ctrl+A afterwards: one mark over all of them.
+    control<QAction>(f, "Action1")->trigger();
+    EXPECT_EQ(f.selection().count(), 4000);
+    EXPECT_EQ(marks->selectedRows().size(), 4000);
+    EXPECT_TRUE(FileListBox1->updatesEnabled());
+}
+
 }  // namespace
 }  // namespace nw

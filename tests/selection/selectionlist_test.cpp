@@ -153,6 +153,49 @@ TEST(SelectionList, DepthOrderPutsShallowPathsFirst) {
     EXPECT_EQ(list.paths(), (QStringList{u"E:\\b\\c"_s, u"E:\\c"_s}));
 }
 
+// Paths made for the list are made within the long work when many, in place
+// when few, and come out in the order assign() gives; a list the previous
+// one shared with a holder stays whole for that holder.
+TEST(SelectionList, MadePathsAreBuiltWithTheirSort) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const int n : {50, 30000}) {
+        SCOPED_TRACE(n);
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << QStringLiteral("C:\\F\\%1%2")
+                         .arg(i % 2 ? QStringView(u"\u00e4") : QStringView(u"B"))
+                         .arg(n - i);
+        SelectionList plain{german};
+        plain.assign(paths);
+        SelectionList made{german};
+        std::thread::id worker;
+        made.setLongWork([&](const std::function<void()>& job) {
+            std::thread t([&] {
+                worker = std::this_thread::get_id();
+                job();
+            });
+            t.join();
+        });
+        made.assign(paths);
+        const QStringList held = made.paths();
+        std::thread::id madeOn;
+        int calls = 0;
+        made.assignMade(n, [&] {
+            madeOn = std::this_thread::get_id();
+            ++calls;
+            return paths;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(madeOn, n >= 20000 ? worker : std::this_thread::get_id());
+        EXPECT_EQ(made.paths(), plain.paths());
+        EXPECT_EQ(held, plain.paths());
+        made.clear();
+        EXPECT_TRUE(made.isEmpty());
+        EXPECT_EQ(held.size(), n);
+        EXPECT_EQ(held.first(), plain.at(0));
+    }
+}
+
 // A large fill may sort on another thread, each half of its keys with a
 // collation of its own: the order must be the one the list gives in place,
 // in both orders, and an entry added afterwards must find its place in it.

@@ -65,7 +65,7 @@ std::optional<FileList::Listing> FileList::read() {
     };
     std::vector<Found> found;
     bool readable = false;
-    std::vector<size_t> sorted;
+    Listing listing;
     const QString mask = mask_;
     const quint32 fileTypes = fileTypes_;
     // On another thread the window's collation may be in use: the job then
@@ -163,10 +163,15 @@ std::optional<FileList::Listing> FileList::read() {
                                                 arenaOf(b.index), handles[b.index]);
             return c != 0 ? c < 0 : a.index < b.index;
         });
-        sorted.reserve(n);
+        // The rows in their order, and what they came from freed, here:
+        // for a large folder that too is work the window must not wait for.
+        listing.entries.reserve(static_cast<qsizetype>(n));
+        listing.rows.reserve(n);
         for (const Order& o : order) {
-            sorted.push_back(o.index);
+            listing.entries.append(std::move(found[o.index].text));
+            listing.rows.push_back(std::move(found[o.index].row));
         }
+        std::vector<Found>().swap(found);
     };
     // Read by a batch's own thread, the job runs right there; on the
     // window's thread it may be handed to the long-work hook.
@@ -179,13 +184,6 @@ std::optional<FileList::Listing> FileList::read() {
     }
     if (!readable) {
         return std::nullopt;
-    }
-    Listing listing;
-    listing.entries.reserve(static_cast<qsizetype>(found.size()));
-    listing.rows.reserve(found.size());
-    for (const size_t i : sorted) {
-        listing.entries.append(std::move(found[i].text));
-        listing.rows.push_back(std::move(found[i].row));
     }
     return listing;
 }

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <future>
@@ -18,6 +19,8 @@ namespace nw {
 namespace {
 // Below this a second thread costs more than it saves.
 constexpr size_t kTwoThreadsFrom = 8192;
+// Rows from this many on are freed by a thread of the pool.
+constexpr size_t kFreeElsewhereFrom = 20000;
 }  // namespace
 
 FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
@@ -195,6 +198,11 @@ bool FileList::reload() {
         return false;
     }
     show(*listing);
+    // The rows shown before: freeing a million strings one by one takes the
+    // window a fifth of a second, which a thread of the pool spares it.
+    if (longWork_ && listing->rows.size() >= kFreeElsewhereFrom) {
+        QThreadPool::globalInstance()->start([old = std::move(*listing)]() mutable { old = {}; });
+    }
     return true;
 }
 

@@ -12,8 +12,8 @@
 
 #include <QMessageBox>
 #include <QSignalBlocker>
-#include <QTimer>
-#include <algorithm>
+#include <QThreadPool>
+#include <memory>
 
 namespace nw {
 
@@ -106,22 +106,16 @@ void TForm1::goClick() {
 namespace {
 
 // The rows a file list showed before: a million of them take half a second
-// to free, so they go a slice at a time between the window's events.
-void freeInSlices(FileList::Listing&& rows, QObject* parent) {
-    constexpr qsizetype kSlice = 20000;
-    if (rows.entries.size() <= kSlice) {
+// to free. Freed in slices on the window's thread, the allocator gathers its
+// free lists again and again (a tenth of a second each time); a thread of
+// the pool frees them at once.
+void freeElsewhere(FileList::Listing&& rows) {
+    constexpr qsizetype kSmall = 20000;
+    if (rows.entries.size() <= kSmall) {
         return;  // freed with the caller's copy
     }
-    auto old = std::make_shared<FileList::Listing>(std::move(rows));
-    auto* timer = new QTimer(parent);
-    QObject::connect(timer, &QTimer::timeout, timer, [old, timer] {
-        old->entries.resize(std::max<qsizetype>(0, old->entries.size() - kSlice));
-        old->rows.resize(old->rows.size() > size_t(kSlice) ? old->rows.size() - kSlice : 0);
-        if (old->entries.isEmpty() && old->rows.empty()) {
-            timer->deleteLater();
-        }
-    });
-    timer->start(1);
+    QThreadPool::globalInstance()->start(
+        [old = std::make_shared<FileList::Listing>(std::move(rows))]() mutable { old.reset(); });
 }
 
 }  // namespace
@@ -131,7 +125,7 @@ void TForm1::finalReset() {
     if (listed_) {
         // Read by the work that changed the disk, off the window's thread.
         fileList_->show(*listed_);
-        freeInSlices(std::move(*listed_), this);
+        freeElsewhere(std::move(*listed_));
         listed_.reset();
     } else {
         rereadFileList();

@@ -8,6 +8,7 @@
 #include "batch/run/execute.h"
 #include "batch/run/journal/store.h"
 #include "batch/run/journal/writer.h"
+#include "batch/run/reporter.h"
 #include "platform/clock.h"
 #include "platform/namecodec.h"
 #include "platform/random.h"
@@ -30,11 +31,11 @@ namespace nw {
 namespace {
 
 // The options of a batch line and how many values each takes.
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     int values;
 };
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--vorlage", 1},     {"--numerisch", 1},     {"--alphabetisch", 1}, {"--zusatz", 1},
     {"--erweiterung", 1}, {"--modifikation", 1},  {"--parameter1", 1},   {"--parameter2", 1},
     {"--datum", 1},       {"--zufallsdatum", 2},  {"--rekursiv", 0},     {"--filter", 1},
@@ -42,8 +43,8 @@ constexpr OptionSpec kOptions[] = {
     {"--json", 0},
 };
 
-const OptionSpec* findOption(const QByteArray& name) {
-    for (const OptionSpec& option : kOptions) {
+const KnownOption* findOption(const QByteArray& name) {
+    for (const KnownOption& option : kOptions) {
         if (name == option.name) {
             return &option;
         }
@@ -131,8 +132,8 @@ BatchLineParse parseBatchLine(const QList<QByteArray>& args) {
             name = arg.left(equals);
             inlineValue = arg.mid(equals + 1);
         }
-        const OptionSpec* spec = findOption(name);
-        if (spec == nullptr) {
+        const KnownOption* known = findOption(name);
+        if (known == nullptr) {
             return refuse(QStringLiteral("Unbekannte Option %1.").arg(quoted(text(name))));
         }
         // Both spellings are one option.
@@ -144,20 +145,20 @@ BatchLineParse parseBatchLine(const QList<QByteArray>& args) {
         seen.insert(key);
         QList<QByteArray> values;
         if (inlineValue) {
-            if (spec->values != 1) {
+            if (known->values != 1) {
                 return refuse(QStringLiteral("Die Option %1 nimmt keinen Wert mit =.")
                                   .arg(quoted(text(name))));
             }
             values << *inlineValue;
         } else {
-            for (int v = 0; v < spec->values; ++v) {
+            for (int v = 0; v < known->values; ++v) {
                 if (i + 1 >= args.size()) {
-                    return refuse(spec->values == 1
+                    return refuse(known->values == 1
                                       ? QStringLiteral("Die Option %1 braucht einen Wert.")
                                             .arg(quoted(text(name)))
                                       : QStringLiteral("Die Option %1 braucht %2 Werte.")
                                             .arg(quoted(text(name)))
-                                            .arg(spec->values));
+                                            .arg(known->values));
                 }
                 values << args[++i];
             }
@@ -487,14 +488,6 @@ Entries entriesOf(PosixFileSystem& fs, const BatchLine& line) {
     }
     return result;
 }
-
-class SilentReporter : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void renameFailed(const QString&) override {}
-    void setCountText(const QString&) override {}
-};
 
 // The class of a step as scripts read it.
 QString classId(StepClass cls) {

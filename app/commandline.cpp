@@ -2,6 +2,7 @@
 
 #include "app/texts.h"
 #include "batch/run/journal/undo.h"
+#include "batch/run/reporter.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -158,16 +159,6 @@ CommandLine parseCommandLine(const QList<QByteArray>& args) {
 }
 
 namespace {
-
-// Nobody watches a gauge on the command line; failed entries come back in
-// the undo's result.
-class SilentReporter : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void renameFailed(const QString&) override {}
-    void setCountText(const QString&) override {}
-};
 
 // "3 von 4 Einträgen", "1 von 1 Eintrag".
 QString ofEntriesText(int part, int whole) {

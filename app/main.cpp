@@ -35,16 +35,19 @@ bool print(std::FILE* stream, const QString& text) {
     return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
 }
 
-// Help and version are output like any tool's: one that could not be
-// written is a failure the caller must see.
-int printResult(const QString& text) {
-    if (print(stdout, text)) {
-        return 0;
-    }
+// What a command prints goes out like any tool's output: when it cannot be
+// written, that is a failure the caller must see, even where the work
+// itself succeeded.
+int printOutcome(const QString& out, const QString& err, int status) {
+    const bool written = print(stdout, out);
     const int error = errno;
+    print(stderr, err);
+    if (written) {
+        return status;
+    }
     print(stderr, nw::outputFailedMessage(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
                                                      : QString()));
-    return 1;
+    return status == 0 ? 1 : status;
 }
 
 // What Qt says while it starts is held back: when it cannot reach the
@@ -83,7 +86,7 @@ int main(int argc, char* argv[]) {
     switch (commandLine.action) {
         case nw::CommandLine::Action::Help:
         case nw::CommandLine::Action::Version:
-            return printResult(commandLine.text);
+            return printOutcome(commandLine.text, QString(), 0);
         case nw::CommandLine::Action::Error:
             print(stderr, commandLine.text);
             return 2;
@@ -94,17 +97,7 @@ int main(int argc, char* argv[]) {
             nw::PosixFileSystem fs;
             const nw::JournalStore journal;
             const nw::CommandOutcome outcome = nw::undoLatestBatch(fs, journal);
-            const bool written = print(stdout, outcome.out);
-            const int error = errno;
-            print(stderr, outcome.err);
-            if (!written) {
-                // The undo happened; a script must still learn it was not told.
-                print(stderr,
-                      nw::outputFailedMessage(
-                          error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
-                return 1;
-            }
-            return outcome.status;
+            return printOutcome(outcome.out, outcome.err, outcome.status);
         }
         case nw::CommandLine::Action::Batch: {
             // The same engine and journal store as the window, no display.
@@ -115,16 +108,7 @@ int main(int argc, char* argv[]) {
             const nw::Clock clock;
             const nw::BatchOutcome outcome =
                 nw::runBatchLine(fs, commandLine.batch, presets, journal, clock.now());
-            const bool written = print(stdout, outcome.out);
-            const int error = errno;
-            print(stderr, outcome.err);
-            if (!written) {
-                print(stderr,
-                      nw::outputFailedMessage(
-                          error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString()));
-                return outcome.status == 0 ? 1 : outcome.status;
-            }
-            return outcome.status;
+            return printOutcome(outcome.out, outcome.err, outcome.status);
         }
         case nw::CommandLine::Action::Run:
             break;

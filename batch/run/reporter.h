@@ -17,6 +17,16 @@ class BatchReporter {
     virtual void setCountText(const QString& text) = 0;
 };
 
+// Reports to nobody: where no one watches a gauge (the command line), and
+// what failed comes back in the result.
+class SilentReporter : public BatchReporter {
+  public:
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void renameFailed(const QString&) override {}
+    void setCountText(const QString&) override {}
+};
+
 // How a batch ended. A stopped batch hit a value that does not convert; the
 // message is shown to the user and the caller skips its final reset.
 struct BatchResult {

@@ -36,6 +36,10 @@ int rounds(int least);
 // Seconds of wall time that f takes.
 double timeIt(const std::function<void()>& f);
 
+// A size field of /proc/self/status (VmRSS, VmHWM) in bytes; -1 where
+// there is none.
+long statusBytes(const char* field);
+
 // Runs a and b in one round, b first in every other round, so neither
 // always meets the file system in the state the other left.
 void inTurn(int round, const std::function<void()>& a, const std::function<void()>& b);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <QtGlobal>
 
@@ -23,6 +25,17 @@ void printRatio(const std::string& name, double projectSeconds, double baselineS
 int rounds(int least) {
     const int asked = qEnvironmentVariableIntValue("NAMWANDEL_BENCH_ROUNDS");
     return std::max(least, asked);
+}
+
+long statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::stol(line.substr(n + 1)) * 1024;
+    }
+    return -1;
 }
 
 double timeIt(const std::function<void()>& f) {

@@ -170,17 +170,6 @@ void collectFiles100k() {
                      static_cast<long long>(form.FoundFileCount));
 }
 
-long statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::stol(line.substr(n + 1)) * 1024;
-    }
-    return -1;
-}
-
 // In a child process, so neither earlier benchmarks' heap nor this one's
 // leftovers touch the figure: the peak resident size above what the child
 // held when it started, with freed heap given back first.

@@ -344,17 +344,6 @@ void windowWalkLatency1m() {
     std::fflush(stdout);
 }
 
-long statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::stol(line.substr(n + 1)) * 1024;
-    }
-    return -1;
-}
-
 // In a child process, so no earlier benchmark's heap touches the figure:
 // the peak resident size of the window after start, Ctrl+A and a complete
 // preview, above what the empty window holds.

@@ -346,11 +346,13 @@ void windowWalkLatency1m() {
 
 // In a child process, so no earlier benchmark's heap touches the figure:
 // the peak resident size of the window after start, Ctrl+A and a complete
-// preview, above what the empty window holds.
+// preview, above what the empty window holds; and each step's own peak.
+// NAMWANDEL_BENCH_IN_PROCESS keeps it in this process, for heaptrack.
 void windowMemory1m() {
     const FileFolder& folder = million();
     std::fflush(stdout);
-    const pid_t child = ::fork();
+    const bool inProcess = qEnvironmentVariableIsSet("NAMWANDEL_BENCH_IN_PROCESS");
+    const pid_t child = inProcess ? 0 : ::fork();
     if (child < 0) {
         std::perror("fork");
         return;
@@ -365,17 +367,28 @@ void windowMemory1m() {
             ::malloc_trim(0);
             before = statusBytes("VmRSS");
         }
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // peak := now
+        const auto resetPeak = [] { std::ofstream("/proc/self/clear_refs") << "5"; };
+        long peak = 0;
+        std::string steps;
+        const auto step = [&](const char* name, bool done) {
+            const long stepPeak = statusBytes("VmHWM");
+            peak = std::max(peak, stepPeak);
+            steps += std::string(steps.empty() ? "" : ", ") + name + " " +
+                     std::to_string((stepPeak - before) / kEntries);
+            resetPeak();
+            return done;
+        };
+        resetPeak();
         Window w(folder.host);
-        bool ok = w.start(kEntries);
-        ok = w.selectAll(kEntries) && ok;
-        ok = w.preview(QStringLiteral("Urlaub ")) && ok;
-        const long peak = statusBytes("VmHWM");
+        bool ok = step("start", w.start(kEntries));
+        ok = step("Ctrl+A", w.selectAll(kEntries)) && ok;
+        ok = step("preview", w.preview(QStringLiteral("Urlaub "))) && ok;
         if (!ok || before < 0 || peak < 0) {
             std::fprintf(stderr, "window_memory_1m: could not measure\n");
             ::_exit(1);
         }
         std::printf("window_memory_1m: %ld bytes per entry\n", (peak - before) / kEntries);
+        std::printf("window_memory_1m steps: %s\n", steps.c_str());
         std::fflush(stdout);
         ::_exit(0);
     }

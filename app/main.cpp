@@ -6,6 +6,7 @@
 #include "app/tform1.h"
 #include "app/translation.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 #include "platform/posixfilesystem.h"
 #include "version.h"
 
@@ -76,6 +77,7 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    nw::shareOneHeap();
     // The command line is read before anything needs a display: help,
     // version and a wrong folder must work on a bare terminal too.
     QList<QByteArray> arguments;

@@ -1,5 +1,7 @@
 #include "windowkit.h"
 
+#include "platform/heap.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@ QLocale germanLocale() {
 }
 
 OffscreenApp::OffscreenApp() {
+    shareOneHeap();  // as the program starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     app = std::make_unique<QApplication>(argc, argv);

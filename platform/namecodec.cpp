@@ -49,8 +49,10 @@ int validSequenceLength(const unsigned char* p, qsizetype left, char32_t& codePo
 }  // namespace
 
 QString decodeName(const char* bytes, qsizetype length) {
-    QString result;
-    appendDecodedName(result, bytes, length);
+    // Sized to the bytes, not grown: a folder's worth of names is kept, and a
+    // grown block is rounded up to the next power of two.
+    QString result(length, Qt::Uninitialized);
+    result.truncate(decodeNameInto(reinterpret_cast<char16_t*>(result.data()), bytes, length));
     return result;
 }
 

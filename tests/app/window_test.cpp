@@ -80,7 +80,7 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         {control<QGroupBox>(f, "GroupBox1"), {416, 0, 258, 70}, 200, 0, 0, 0},
         {control<QTabWidget>(f, "Register2"), {416, 72, 258, 257}, 200, 0, 0, 0},
         {control<QFrame>(f, "Panel1"), {416, 332, 258, 67}, 200, 0, 0, 0},
-        {control<QTreeView>(f, "ListBox1"), {2, 15, 670, 141}, 0, 0, 200, 0},
+        {control<QAbstractItemView>(f, "ListBox1"), {2, 15, 670, 141}, 0, 0, 200, 0},
         {control<QToolButton>(f, "SpeedButton2"), {3, 3, 126, 60}, 0, 0, 0, 0},
         {control<QToolButton>(f, "SpeedButton1"), {129, 3, 126, 60}, 0, 0, 0, 0},
         {control<QComboBox>(f, "FilterComboBox1"), {7, 14, 242, 21}, 0, 0, 0, 0},

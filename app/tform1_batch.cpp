@@ -111,7 +111,7 @@ namespace {
 // the pool frees them at once.
 void freeElsewhere(FileList::Listing&& rows) {
     constexpr qsizetype kSmall = 20000;
-    if (rows.entries.size() <= kSmall) {
+    if (rows.size() <= kSmall) {
         return;  // freed with the caller's copy
     }
     QThreadPool::globalInstance()->start(

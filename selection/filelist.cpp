@@ -27,28 +27,50 @@ FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
     : QAbstractListModel(parent), fs_(fs), locale_(locale), collation_(locale) {}
 
 int FileList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
 }
 
 QVariant FileList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= entries_.size()) {
+    if (!index.isValid() || index.row() >= names_.size()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return entries_.at(index.row());
+        return text(index.row());
     }
     if (role == DirectoryRole) {
-        return rows_[size_t(index.row())].directory;
+        return isDirectory(index.row());
     }
     return {};
 }
 
-QString fileListText(const DirEntry& entry) {
-    const QString shown = displayName(entry.name);
-    if (entry.attributes & AttrDirectory) {
+QString fileListText(const QString& name, bool directory) {
+    const QString shown = displayName(name);
+    if (directory) {
         return QLatin1Char('[') + shown + QLatin1Char(']');
     }
     return shown;
+}
+
+QString FileList::text(int row) const {
+    return fileListText(name(row), isDirectory(row));
+}
+
+std::vector<FileListRow> FileList::rows() const {
+    std::vector<FileListRow> rows;
+    rows.reserve(size_t(names_.size()));
+    for (int i = 0; i < names_.size(); ++i) {
+        rows.push_back(row(i));
+    }
+    return rows;
+}
+
+QStringList FileList::entries() const {
+    QStringList texts;
+    texts.reserve(names_.size());
+    for (int i = 0; i < names_.size(); ++i) {
+        texts.append(text(i));
+    }
+    return texts;
 }
 
 std::optional<FileList::Listing> FileList::read() {
@@ -62,13 +84,12 @@ std::optional<FileList::Listing> FileList::read() {
         base += QLatin1Char('\\');
     }
 
-    struct Found {
-        QString text;
-        FileListRow row;
-    };
-    std::vector<Found> found;
-    bool readable = false;
+    // The entries in the order they are found, then put in their order in
+    // place: the names are held once while they are read and sorted.
     Listing listing;
+    QStringList& names = listing.names;
+    std::vector<bool>& directories = listing.directories;
+    bool readable = false;
     const QString mask = mask_;
     const quint32 fileTypes = fileTypes_;
     // On another thread the window's collation may be in use: the job then
@@ -99,8 +120,8 @@ std::optional<FileList::Listing> FileList::read() {
                     }
                     seen.insert(same);
                 }
-                found.push_back(
-                    {fileListText(entry), {entry.name, (entry.attributes & AttrDirectory) != 0}});
+                names.append(entry.name);
+                directories.push_back((entry.attributes & AttrDirectory) != 0);
             }
         }
         if (!readable) {
@@ -113,7 +134,10 @@ std::optional<FileList::Listing> FileList::read() {
         // The collation is the slowest part of a re-read: for a large folder
         // the second half of the keys is made on another thread, with a
         // collation of its own (one must not serve two threads).
-        const size_t n = found.size();
+        const size_t n = size_t(names.size());
+        const auto textOf = [&](size_t i) {
+            return fileListText(names.at(qsizetype(i)), directories[i]);
+        };
         const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
         SortKeyArena keys(*collation);
         std::vector<SortKeyArena::Handle> handles(n);
@@ -125,12 +149,12 @@ std::optional<FileList::Listing> FileList::read() {
             otherKeys.emplace(*otherCollation);
             other = std::async(std::launch::async, [&] {
                 for (size_t i = half; i < n; ++i) {
-                    handles[i] = otherKeys->add(found[i].text);
+                    handles[i] = otherKeys->add(textOf(i));
                 }
             });
         }
         for (size_t i = 0; i < half; ++i) {
-            handles[i] = keys.add(found[i].text);
+            handles[i] = keys.add(textOf(i));
         }
         if (other.valid()) {
             other.get();
@@ -166,15 +190,35 @@ std::optional<FileList::Listing> FileList::read() {
                                                 arenaOf(b.index), handles[b.index]);
             return c != 0 ? c < 0 : a.index < b.index;
         });
-        // The rows in their order, and what they came from freed, here:
-        // for a large folder that too is work the window must not wait for.
-        listing.entries.reserve(static_cast<qsizetype>(n));
-        listing.rows.reserve(n);
-        for (const Order& o : order) {
-            listing.entries.append(std::move(found[o.index].text));
-            listing.rows.push_back(std::move(found[o.index].row));
+        // The keys are freed here, on this thread: for a large folder that
+        // too is work the window must not wait for, and the rows are put in
+        // their order without them.
+        std::vector<SortKeyArena::Handle>().swap(handles);
+        otherKeys.reset();
+        keys.clear();
+        // Each cycle of the order moved along once; a done place is marked
+        // by an index past the end.
+        QString* name = names.data();
+        for (size_t start = 0; start < n; ++start) {
+            if (order[start].index >= n) {
+                continue;
+            }
+            QString held = std::move(name[start]);
+            const bool heldDirectory = directories[start];
+            size_t to = start;
+            for (;;) {
+                const size_t from = order[to].index;
+                order[to].index = n;
+                if (from == start) {
+                    name[to] = std::move(held);
+                    directories[to] = heldDirectory;
+                    break;
+                }
+                name[to] = std::move(name[from]);
+                directories[to] = directories[from];
+                to = from;
+            }
         }
-        std::vector<Found>().swap(found);
     };
     // Read by a batch's own thread, the job runs right there; on the
     // window's thread it may be handed to the long-work hook.
@@ -200,7 +244,7 @@ bool FileList::reload() {
     show(*listing);
     // The rows shown before: freeing a million strings one by one takes the
     // window a fifth of a second, which a thread of the pool spares it.
-    if (longWork_ && listing->rows.size() >= kFreeElsewhereFrom) {
+    if (longWork_ && size_t(listing->size()) >= kFreeElsewhereFrom) {
         QThreadPool::globalInstance()->start([old = std::move(*listing)]() mutable { old = {}; });
     }
     return true;
@@ -208,8 +252,8 @@ bool FileList::reload() {
 
 void FileList::show(Listing& listing) {
     beginResetModel();
-    entries_.swap(listing.entries);
-    rows_.swap(listing.rows);
+    names_.swap(listing.names);
+    directories_.swap(listing.directories);
     endResetModel();
     Q_EMIT reloaded();
 }

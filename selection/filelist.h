@@ -67,16 +67,24 @@ class FileList : public QAbstractListModel {
     // hands back the rows shown before, for the caller to free where it
     // costs the window nothing.
     struct Listing {
-        QStringList entries;
-        std::vector<FileListRow> rows;
+        QStringList names;
+        std::vector<bool> directories;
+        qsizetype size() const { return names.size(); }
     };
     std::optional<Listing> read();
     void show(Listing& listing);
-    // The shown texts, in row order: names as the user reads them (stray
-    // bytes as their Windows-1252 characters), directories in brackets.
-    const QStringList& entries() const { return entries_; }
-    // What each row stands for, in the same order.
-    const std::vector<FileListRow>& rows() const { return rows_; }
+
+    // What each row stands for. The shown text is made when asked for: a
+    // second list of a million texts would only repeat the names.
+    const QString& name(int row) const { return names_.at(row); }
+    bool isDirectory(int row) const { return directories_[size_t(row)]; }
+    FileListRow row(int row) const { return {name(row), isDirectory(row)}; }
+    // The shown text of a row: the name as the user reads it (stray bytes
+    // as their Windows-1252 characters), a directory in brackets.
+    QString text(int row) const;
+    // All rows, and all shown texts, in row order, made anew at each call.
+    std::vector<FileListRow> rows() const;
+    QStringList entries() const;
 
     // Runs a job and returns once it is done. The read and sort of a
     // re-read are such a job: they touch nothing of this list and use a
@@ -97,12 +105,12 @@ class FileList : public QAbstractListModel {
     QString directory_;
     QString mask_ = QStringLiteral("*.*");
     quint32 fileTypes_ = kDefaultFileTypes;
-    QStringList entries_;
-    std::vector<FileListRow> rows_;
+    QStringList names_;
+    std::vector<bool> directories_;
     LongWork longWork_;
 };
 
-// The shown form of one entry.
-QString fileListText(const DirEntry& entry);
+// The shown form of an entry of that name.
+QString fileListText(const QString& name, bool directory);
 
 }  // namespace nw

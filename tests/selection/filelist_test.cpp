@@ -53,7 +53,8 @@ TEST_F(FileListTest, TypeSetsChooseWhatIsShown) {
         QStringList sorted = c.expected;
         // The list's own order is case-insensitive collation; compare as sets
         // first, then check the order separately below.
-        EXPECT_EQ(QSet<QString>(list.entries().begin(), list.entries().end()),
+        const QStringList shown = list.entries();
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()),
                   QSet<QString>(sorted.begin(), sorted.end()))
             << c.types;
     }

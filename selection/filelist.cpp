@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,12 +27,32 @@ constexpr size_t kFreeElsewhereFrom = 20000;
 FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
     : QAbstractListModel(parent), fs_(fs), locale_(locale), collation_(locale) {}
 
+// A reference: the directory mark in bit 0, the size in the next 24 bits,
+// the place in its block in the 19 after, the block in the top 20.
+NameBlocks::Ref NameBlocks::add(QStringView name, bool directory) {
+    const qsizetype size = name.size();
+    if (used_ + size > kBlockChars || blocks_.empty()) {
+        // A name longer than a block gets one of its own.
+        blocks_.push_back(std::make_unique<char16_t[]>(size_t(std::max(size, kBlockChars))));
+        used_ = 0;
+    }
+    const Ref at = Ref(used_);
+    std::copy(name.utf16(), name.utf16() + size, blocks_.back().get() + used_);
+    used_ = size > kBlockChars ? kBlockChars : used_ + size;
+    return (Ref(blocks_.size() - 1) << 44) | (at << 25) | (Ref(size) << 1) | (directory ? 1u : 0u);
+}
+
+QStringView NameBlocks::view(Ref ref) const {
+    const char16_t* block = blocks_[size_t(ref >> 44)].get();
+    return {block + ((ref >> 25) & 0x7ffffu), qsizetype((ref >> 1) & 0xffffffu)};
+}
+
 int FileList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant FileList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= names_.size()) {
+    if (!index.isValid() || size_t(index.row()) >= rows_.size()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
@@ -51,23 +72,31 @@ QString fileListText(const QString& name, bool directory) {
     return shown;
 }
 
+QString FileList::name(int row) const {
+    const QStringView chars = names_.view(rows_[size_t(row)]);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(chars.utf16()), chars.size());
+}
+
 QString FileList::text(int row) const {
-    return fileListText(name(row), isDirectory(row));
+    QString shown = fileListText(name(row), isDirectory(row));
+    shown.detach();
+    return shown;
 }
 
 std::vector<FileListRow> FileList::rows() const {
     std::vector<FileListRow> rows;
-    rows.reserve(size_t(names_.size()));
-    for (int i = 0; i < names_.size(); ++i) {
-        rows.push_back(row(i));
+    rows.reserve(rows_.size());
+    for (int i = 0; i < rowCount(); ++i) {
+        rows.push_back({name(i), isDirectory(i)});
+        rows.back().name.detach();
     }
     return rows;
 }
 
 QStringList FileList::entries() const {
     QStringList texts;
-    texts.reserve(names_.size());
-    for (int i = 0; i < names_.size(); ++i) {
+    texts.reserve(rowCount());
+    for (int i = 0; i < rowCount(); ++i) {
         texts.append(text(i));
     }
     return texts;
@@ -87,8 +116,8 @@ std::optional<FileList::Listing> FileList::read() {
     // The entries in the order they are found, then put in their order in
     // place: the names are held once while they are read and sorted.
     Listing listing;
-    QStringList& names = listing.names;
-    std::vector<bool>& directories = listing.directories;
+    NameBlocks& names = listing.names;
+    std::vector<NameBlocks::Ref>& rows = listing.rows;
     bool readable = false;
     const QString mask = mask_;
     const quint32 fileTypes = fileTypes_;
@@ -120,8 +149,7 @@ std::optional<FileList::Listing> FileList::read() {
                     }
                     seen.insert(same);
                 }
-                names.append(entry.name);
-                directories.push_back((entry.attributes & AttrDirectory) != 0);
+                rows.push_back(names.add(entry.name, (entry.attributes & AttrDirectory) != 0));
             }
         }
         if (!readable) {
@@ -134,9 +162,12 @@ std::optional<FileList::Listing> FileList::read() {
         // The collation is the slowest part of a re-read: for a large folder
         // the second half of the keys is made on another thread, with a
         // collation of its own (one must not serve two threads).
-        const size_t n = size_t(names.size());
+        const size_t n = rows.size();
         const auto textOf = [&](size_t i) {
-            return fileListText(names.at(qsizetype(i)), directories[i]);
+            const QStringView name = names.view(rows[i]);
+            return fileListText(
+                QString::fromRawData(reinterpret_cast<const QChar*>(name.utf16()), name.size()),
+                NameBlocks::isDirectory(rows[i]));
         };
         const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
         SortKeyArena keys(*collation);
@@ -198,24 +229,20 @@ std::optional<FileList::Listing> FileList::read() {
         keys.clear();
         // Each cycle of the order moved along once; a done place is marked
         // by an index past the end.
-        QString* name = names.data();
         for (size_t start = 0; start < n; ++start) {
             if (order[start].index >= n) {
                 continue;
             }
-            QString held = std::move(name[start]);
-            const bool heldDirectory = directories[start];
+            const NameBlocks::Ref held = rows[start];
             size_t to = start;
             for (;;) {
                 const size_t from = order[to].index;
                 order[to].index = n;
                 if (from == start) {
-                    name[to] = std::move(held);
-                    directories[to] = heldDirectory;
+                    rows[to] = held;
                     break;
                 }
-                name[to] = std::move(name[from]);
-                directories[to] = directories[from];
+                rows[to] = rows[from];
                 to = from;
             }
         }
@@ -245,7 +272,8 @@ bool FileList::reload() {
     // The rows shown before: freeing a million strings one by one takes the
     // window a fifth of a second, which a thread of the pool spares it.
     if (longWork_ && size_t(listing->size()) >= kFreeElsewhereFrom) {
-        QThreadPool::globalInstance()->start([old = std::move(*listing)]() mutable { old = {}; });
+        QThreadPool::globalInstance()->start(
+            [old = std::make_shared<Listing>(std::move(*listing))]() mutable { old.reset(); });
     }
     return true;
 }
@@ -253,7 +281,7 @@ bool FileList::reload() {
 void FileList::show(Listing& listing) {
     beginResetModel();
     names_.swap(listing.names);
-    directories_.swap(listing.directories);
+    rows_.swap(listing.rows);
     endResetModel();
     Q_EMIT reloaded();
 }

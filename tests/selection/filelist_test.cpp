@@ -202,5 +202,29 @@ TEST_F(FileListTest, UnreadableDirectoryKeepsOldEntries) {
     EXPECT_EQ(list.entries(), before);
 }
 
+// Names are packed into shared blocks: each comes back whole, with its
+// mark, across the end of a block, empty, and longer than a block.
+TEST(NameBlocks, GiveBackEveryNameWithItsMark) {
+    NameBlocks blocks;
+    std::vector<std::pair<QString, bool>> names;
+    for (int i = 0; i < 60000; ++i) {
+        names.emplace_back(QStringLiteral("n%1.").arg(i).repeated(1 + i % 5), i % 3 == 0);
+        if (i == 30000) {
+            names.emplace_back(QString(700000, QLatin1Char('x')), false);
+            names.emplace_back(QString(), true);
+        }
+    }
+    std::vector<NameBlocks::Ref> refs;
+    for (const auto& [name, directory] : names) {
+        refs.push_back(blocks.add(name, directory));
+    }
+    NameBlocks moved;
+    moved.swap(blocks);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(moved.view(refs[i]), names[i].first) << i;
+        ASSERT_EQ(NameBlocks::isDirectory(refs[i]), names[i].second) << i;
+    }
+}
+
 }  // namespace
 }  // namespace nw

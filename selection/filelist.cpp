@@ -269,8 +269,8 @@ bool FileList::reload() {
         return false;
     }
     show(*listing);
-    // The rows shown before: freeing a million strings one by one takes the
-    // window a fifth of a second, which a thread of the pool spares it.
+    // The rows shown before are freed by a thread of the pool: little work
+    // now that the names lie in blocks, but none the window waits for.
     if (longWork_ && size_t(listing->size()) >= kFreeElsewhereFrom) {
         QThreadPool::globalInstance()->start(
             [old = std::make_shared<Listing>(std::move(*listing))]() mutable { old.reset(); });

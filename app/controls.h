@@ -91,9 +91,9 @@ class PageCover : public QFrame {
 // tree view without branches: one row is marked at a time, the header's
 // sections are left-aligned, do not react to clicks and can be moved (all but
 // the first), Left and Right scroll sideways, Home and End go to the first and
-// the last row, Tab leaves the list. Unlike a tree view it keeps nothing per
-// row but the hidden row header's size entry, which counts with a million
-// rows. All rows are as high as the first row's texts need.
+// the last row, Tab leaves the list. Unlike a tree view it lays out no item
+// per row, which counts with a million rows. All rows are as high as the
+// first row's texts need.
 class FlatListView : public QTableView {
     Q_OBJECT
   public:

@@ -106,7 +106,7 @@ struct Controls {
     QLabel* Label19 = find<QLabel>("Label19");
     QLabel* Label5 = find<QLabel>("Label5");
     QLabel* Label8 = find<QLabel>("Label8");
-    QTreeView* ListBox1 = find<QTreeView>("ListBox1");
+    QAbstractItemView* ListBox1 = find<QAbstractItemView>("ListBox1");
     QRadioButton* RadioButton2 = find<QRadioButton>("RadioButton2");
     QRadioButton* RadioButton3 = find<QRadioButton>("RadioButton3");
     QRadioButton* RadioButton4 = find<QRadioButton>("RadioButton4");

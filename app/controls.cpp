@@ -1,8 +1,11 @@
 #include "app/controls.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -150,6 +153,125 @@ void PageCover::paintEvent(QPaintEvent*) {
     painter.setClipRect(rect());
     painter.translate(-mapTo(pages_, QPoint(0, 0)));
     pages_->paintPage(painter);
+}
+
+FlatListView::FlatListView(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    QHeaderView* columns = horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(false);
+    columns->setStretchLastSection(true);
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    // The rows' height comes from their texts alone, however low.
+    rows->setMinimumSectionSize(1);
+}
+
+QModelIndex FlatListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
+    const QAbstractItemModel* list = model();
+    const int count = list != nullptr ? list->rowCount(rootIndex()) : 0;
+    if (count == 0) {
+        return {};
+    }
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        int column = 0;
+        while (column < list->columnCount(rootIndex()) - 1 && isColumnHidden(column)) {
+            ++column;
+        }
+        return list->index(0, column, rootIndex());
+    }
+    const auto at = [&](int row) {
+        return current.sibling(std::clamp(row, 0, count - 1), current.column());
+    };
+    const int row = current.row();
+    switch (cursorAction) {
+        case MoveUp:
+        case MovePrevious:
+            return at(row - 1);
+        case MoveDown:
+        case MoveNext:
+            return at(row + 1);
+        case MoveHome:
+            return at(0);
+        case MoveEnd:
+            return at(count - 1);
+        case MovePageUp: {
+            // The row a viewport's height above; beyond the first, the first.
+            const int above = rowAt(rowViewportPosition(row) - viewport()->height());
+            return at(above < 0 ? 0 : above);
+        }
+        case MovePageDown: {
+            const int below = rowAt(rowViewportPosition(row) + viewport()->height());
+            return at(below < 0 ? count - 1 : below);
+        }
+        case MoveLeft:
+        case MoveRight: {
+            // The whole row is marked: sideways is only a scroll.
+            QScrollBar* bar = horizontalScrollBar();
+            const int step = cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep();
+            bar->setValue(bar->value() + (isRightToLeft() ? -step : step));
+            return current;
+        }
+    }
+    return current;
+}
+
+void FlatListView::fitRowHeight() {
+    const QAbstractItemModel* list = model();
+    if (list == nullptr || list->rowCount(rootIndex()) == 0) {
+        return;
+    }
+    const int height = sizeHintForRow(0);
+    QHeaderView* rows = verticalHeader();
+    if (height <= 0 || height == rows->defaultSectionSize()) {
+        return;
+    }
+    {
+        // The header reports each row it resizes; a million reports would
+        // each be queued for a repaint. The view is laid out once instead.
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(height);
+    }
+    updateGeometries();
+    viewport()->update();
+}
+
+void FlatListView::doItemsLayout() {
+    fitRowHeight();
+    QTableView::doItemsLayout();
+}
+
+void FlatListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QTableView::rowsInserted(parent, start, end);
+    if (start == 0) {
+        fitRowHeight();
+    }
+}
+
+void FlatListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft.row() == 0) {
+        fitRowHeight();
+    }
+}
+
+void FlatListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitRowHeight();
+    }
 }
 
 }  // namespace nw

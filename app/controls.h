@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace nw {
 
@@ -84,6 +85,32 @@ class PageCover : public QFrame {
 
   private:
     PageControl* pages_;
+};
+
+// A list of rows with columns under a header, looking and answering like a
+// tree view without branches: one row is marked at a time, the header's
+// sections are left-aligned, do not react to clicks and can be moved (all but
+// the first), Left and Right scroll sideways, Home and End go to the first and
+// the last row, Tab leaves the list. Unlike a tree view it lays out no item
+// per row, which counts with a million rows. All rows are as high as the
+// first row's texts need.
+class FlatListView : public QTableView {
+    Q_OBJECT
+  public:
+    explicit FlatListView(QWidget* parent = nullptr);
+    QHeaderView* header() const { return horizontalHeader(); }
+
+  protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void doItemsLayout() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // Gives every row the height the first row's texts need.
+    void fitRowHeight();
 };
 
 }  // namespace nw

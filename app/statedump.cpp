@@ -94,7 +94,7 @@ QString WindowState(TForm1& form) {
     add("tree.editing", QString::number(editor != nullptr && editor->isVisible() ? 1 : 0));
     add("tree.current", form.NodePath(tree->currentIndex()));
     // The preview column as shown, its header, and whether undo is offered.
-    const QAbstractItemModel* list = control<QTreeView>(form, "ListBox1")->model();
+    const QAbstractItemModel* list = control<QAbstractItemView>(form, "ListBox1")->model();
     add("preview.header", list->headerData(1, Qt::Horizontal).toString());
     for (int row = 0; row < std::min(list->rowCount(), 20); ++row) {
         out += QStringLiteral("preview.%1=%2\n")
@@ -134,7 +134,7 @@ QString WindowState(TForm1& form) {
         {"picker3", control<QDateEdit>(form, "DateTimePicker3")},
         {"tree", tree},
         {"filelist", control<QListView>(form, "FileListBox1")},
-        {"listbox", control<QTreeView>(form, "ListBox1")},
+        {"listbox", control<QAbstractItemView>(form, "ListBox1")},
         {"filter", control<QComboBox>(form, "FilterComboBox1")},
         {"apply", control<QToolButton>(form, "SpeedButton2")},
         {"checkbox1", control<QCheckBox>(form, "CheckBox1")},

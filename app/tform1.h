@@ -177,7 +177,7 @@ class TForm1 : public QMainWindow {
     QTreeView* TreeView1 = nullptr;
     QListView* FileListBox1 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
-    QTreeView* ListBox1 = nullptr;
+    FlatListView* ListBox1 = nullptr;
     Gauge* Gauge1 = nullptr;
     StatusBar* sbar = nullptr;
     QGroupBox* GroupBox1 = nullptr;

@@ -105,13 +105,11 @@ void TForm1::goClick() {
 
 namespace {
 
-// The rows a file list showed before: a million of them take half a second
-// to free. Freed in slices on the window's thread, the allocator gathers its
-// free lists again and again (a tenth of a second each time); a thread of
-// the pool frees them at once.
+// The rows a file list showed before are freed by a thread of the pool, so
+// the window never waits for it.
 void freeElsewhere(FileList::Listing&& rows) {
     constexpr qsizetype kSmall = 20000;
-    if (rows.entries.size() <= kSmall) {
+    if (rows.size() <= kSmall) {
         return;  // freed with the caller's copy
     }
     QThreadPool::globalInstance()->start(

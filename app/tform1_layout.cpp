@@ -151,10 +151,7 @@ void TForm1::buildControls() {
     connect(fileList_, &FileList::reloaded, this, &TForm1::FileListBox1Change);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Die folgenden Dateien sind ausgewählt:"), client);
-    ListBox1 = new QTreeView(GroupBox3);
-    ListBox1->setRootIsDecorated(false);
-    ListBox1->setItemsExpandable(false);
-    ListBox1->setUniformRowHeights(true);
+    ListBox1 = new FlatListView(GroupBox3);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     {
         // The selection list sits on the menu colour, like the example lines.

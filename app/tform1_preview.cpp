@@ -376,7 +376,7 @@ void TForm1::watchFolders(const QStringList& folders) {
     // Small folders are watched before the column shows the plan, so that
     // a change right after it is seen; large ones while the window answers.
     const bool large =
-        selection_->count() >= kWatchAsideFrom || fileList_->entries().size() >= kWatchAsideFrom;
+        selection_->count() >= kWatchAsideFrom || fileList_->rowCount() >= kWatchAsideFrom;
     QMetaObject::invokeMethod(watcher, update,
                               large ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }

@@ -147,7 +147,18 @@ void TForm1::assignFileListRows(std::vector<int> rows) {
     // rows; the file list is not re-read meanwhile (see ApplicationActivate).
     const qsizetype expected = qsizetype(rows.size());
     selection_->assignMade(expected, [this, dir = selectionDirectory(), rows = std::move(rows)] {
-        return FileListEntryPaths(dir, fileList_->rows(), rows);
+        // Row by row: the list holds no row records to hand over whole.
+        QStringList paths;
+        paths.reserve(qsizetype(rows.size()));
+        for (const int row : rows) {
+            if (row < 0 || row >= fileList_->rowCount()) {
+                continue;
+            }
+            if (std::optional<QString> path = FileListEntryPath(dir, fileList_->row(row))) {
+                paths.append(std::move(*path));
+            }
+        }
+        return paths;
     });
 }
 
@@ -272,7 +283,7 @@ void TForm1::FileListBox1Click() {
 
 void TForm1::Action1Execute() {
     selection_->clear();
-    std::vector<int> all(static_cast<size_t>(fileList_->entries().size()));
+    std::vector<int> all(static_cast<size_t>(fileList_->rowCount()));
     std::iota(all.begin(), all.end(), 0);
     selectFileListRows(all);
     FileListBox1Click();
@@ -280,7 +291,7 @@ void TForm1::Action1Execute() {
 
 void TForm1::FileListBox1Change() {
     // The value stays: a step above the new count selects the first entry only.
-    SpinEdit1->setLimits(0, static_cast<int>(fileList_->entries().size()));
+    SpinEdit1->setLimits(0, fileList_->rowCount());
 }
 
 void TForm1::FilterComboBox1Change() {
@@ -289,7 +300,7 @@ void TForm1::FilterComboBox1Change() {
 
 void TForm1::allemarkierenClick() {
     sbar->setPanelText(0, QString());
-    if (fileList_->entries().isEmpty()) {
+    if (fileList_->rowCount() == 0) {
         sbar->setPanelText(0, kNoEntriesMessage);
         return;
     }
@@ -298,7 +309,7 @@ void TForm1::allemarkierenClick() {
 }
 
 void TForm1::SpinEdit1Change() {
-    const int count = static_cast<int>(fileList_->entries().size());
+    const int count = fileList_->rowCount();
     if (count == 0) {
         setSpinnerQuietly(0);
         setWindowTitle(texts::kAppTitle);

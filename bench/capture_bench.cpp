@@ -145,7 +145,7 @@ void orderByCapture10k() {
         form.updatePreview();
     };
     choose(QStringLiteral("Aufnahmedatum"));  // the session's cache is warm from here on
-    const auto* model = form.findChild<QTreeView*>(QStringLiteral("ListBox1"))->model();
+    const auto* model = form.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"))->model();
     QString last;
     const auto project = [&] {
         choose(QStringLiteral("Name"));

@@ -71,7 +71,7 @@ void selectAll150k() {
     Clock clock;
     TForm1 form(Services{&fs, &clock, userLocale(), true});
     form.show();
-    waitUntil([&] { return form.fileList().entries().size() == kFiles; });
+    waitUntil([&] { return form.fileList().rowCount() == kFiles; });
     auto* selectAll = form.findChild<QAction*>(QStringLiteral("Action1"));
     // The paths as the disk gives them, for the baseline.
     QStringList diskOrder;

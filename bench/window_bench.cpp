@@ -89,7 +89,7 @@ double windowRename(int files) {
         form.findChild<QAction*>(QStringLiteral("Action1"))->trigger();  // Ctrl+A
         form.goClick();
     });
-    if (form.fileList().entries().size() < files)
+    if (form.fileList().rowCount() < files)
         std::fprintf(stderr, "window_rename_100k: file list not re-read\n");
     return t;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,29 +27,79 @@ constexpr size_t kFreeElsewhereFrom = 20000;
 FileList::FileList(FileSystem& fs, const QLocale& locale, QObject* parent)
     : QAbstractListModel(parent), fs_(fs), locale_(locale), collation_(locale) {}
 
+// A reference: the directory mark in bit 0, the size in the next 24 bits,
+// the place in its block in the 19 after, the block in the top 20.
+NameBlocks::Ref NameBlocks::add(QStringView name, bool directory) {
+    const qsizetype size = name.size();
+    if (used_ + size > kBlockChars || blocks_.empty()) {
+        // A name longer than a block gets one of its own.
+        blocks_.push_back(std::make_unique<char16_t[]>(size_t(std::max(size, kBlockChars))));
+        used_ = 0;
+    }
+    const Ref at = Ref(used_);
+    std::copy(name.utf16(), name.utf16() + size, blocks_.back().get() + used_);
+    used_ = size > kBlockChars ? kBlockChars : used_ + size;
+    return (Ref(blocks_.size() - 1) << 44) | (at << 25) | (Ref(size) << 1) | (directory ? 1u : 0u);
+}
+
+QStringView NameBlocks::view(Ref ref) const {
+    const char16_t* block = blocks_[size_t(ref >> 44)].get();
+    return {block + ((ref >> 25) & 0x7ffffu), qsizetype((ref >> 1) & 0xffffffu)};
+}
+
 int FileList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant FileList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= entries_.size()) {
+    if (!index.isValid() || size_t(index.row()) >= rows_.size()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return entries_.at(index.row());
+        return text(index.row());
     }
     if (role == DirectoryRole) {
-        return rows_[size_t(index.row())].directory;
+        return isDirectory(index.row());
     }
     return {};
 }
 
-QString fileListText(const DirEntry& entry) {
-    const QString shown = displayName(entry.name);
-    if (entry.attributes & AttrDirectory) {
+QString fileListText(const QString& name, bool directory) {
+    const QString shown = displayName(name);
+    if (directory) {
         return QLatin1Char('[') + shown + QLatin1Char(']');
     }
     return shown;
+}
+
+QString FileList::name(int row) const {
+    const QStringView chars = names_.view(rows_[size_t(row)]);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(chars.utf16()), chars.size());
+}
+
+QString FileList::text(int row) const {
+    QString shown = fileListText(name(row), isDirectory(row));
+    shown.detach();
+    return shown;
+}
+
+std::vector<FileListRow> FileList::rows() const {
+    std::vector<FileListRow> rows;
+    rows.reserve(rows_.size());
+    for (int i = 0; i < rowCount(); ++i) {
+        rows.push_back({name(i), isDirectory(i)});
+        rows.back().name.detach();
+    }
+    return rows;
+}
+
+QStringList FileList::entries() const {
+    QStringList texts;
+    texts.reserve(rowCount());
+    for (int i = 0; i < rowCount(); ++i) {
+        texts.append(text(i));
+    }
+    return texts;
 }
 
 std::optional<FileList::Listing> FileList::read() {
@@ -62,13 +113,12 @@ std::optional<FileList::Listing> FileList::read() {
         base += QLatin1Char('\\');
     }
 
-    struct Found {
-        QString text;
-        FileListRow row;
-    };
-    std::vector<Found> found;
-    bool readable = false;
+    // The entries in the order they are found, then put in their order in
+    // place: the names are held once while they are read and sorted.
     Listing listing;
+    NameBlocks& names = listing.names;
+    std::vector<NameBlocks::Ref>& rows = listing.rows;
+    bool readable = false;
     const QString mask = mask_;
     const quint32 fileTypes = fileTypes_;
     // On another thread the window's collation may be in use: the job then
@@ -99,8 +149,7 @@ std::optional<FileList::Listing> FileList::read() {
                     }
                     seen.insert(same);
                 }
-                found.push_back(
-                    {fileListText(entry), {entry.name, (entry.attributes & AttrDirectory) != 0}});
+                rows.push_back(names.add(entry.name, (entry.attributes & AttrDirectory) != 0));
             }
         }
         if (!readable) {
@@ -113,7 +162,13 @@ std::optional<FileList::Listing> FileList::read() {
         // The collation is the slowest part of a re-read: for a large folder
         // the second half of the keys is made on another thread, with a
         // collation of its own (one must not serve two threads).
-        const size_t n = found.size();
+        const size_t n = rows.size();
+        const auto textOf = [&](size_t i) {
+            const QStringView name = names.view(rows[i]);
+            return fileListText(
+                QString::fromRawData(reinterpret_cast<const QChar*>(name.utf16()), name.size()),
+                NameBlocks::isDirectory(rows[i]));
+        };
         const size_t half = n >= kTwoThreadsFrom ? n / 2 : n;
         SortKeyArena keys(*collation);
         std::vector<SortKeyArena::Handle> handles(n);
@@ -125,12 +180,12 @@ std::optional<FileList::Listing> FileList::read() {
             otherKeys.emplace(*otherCollation);
             other = std::async(std::launch::async, [&] {
                 for (size_t i = half; i < n; ++i) {
-                    handles[i] = otherKeys->add(found[i].text);
+                    handles[i] = otherKeys->add(textOf(i));
                 }
             });
         }
         for (size_t i = 0; i < half; ++i) {
-            handles[i] = keys.add(found[i].text);
+            handles[i] = keys.add(textOf(i));
         }
         if (other.valid()) {
             other.get();
@@ -166,15 +221,31 @@ std::optional<FileList::Listing> FileList::read() {
                                                 arenaOf(b.index), handles[b.index]);
             return c != 0 ? c < 0 : a.index < b.index;
         });
-        // The rows in their order, and what they came from freed, here:
-        // for a large folder that too is work the window must not wait for.
-        listing.entries.reserve(static_cast<qsizetype>(n));
-        listing.rows.reserve(n);
-        for (const Order& o : order) {
-            listing.entries.append(std::move(found[o.index].text));
-            listing.rows.push_back(std::move(found[o.index].row));
+        // The keys are freed here, on this thread: for a large folder that
+        // too is work the window must not wait for, and the rows are put in
+        // their order without them.
+        std::vector<SortKeyArena::Handle>().swap(handles);
+        otherKeys.reset();
+        keys.clear();
+        // Each cycle of the order moved along once; a done place is marked
+        // by an index past the end.
+        for (size_t start = 0; start < n; ++start) {
+            if (order[start].index >= n) {
+                continue;
+            }
+            const NameBlocks::Ref held = rows[start];
+            size_t to = start;
+            for (;;) {
+                const size_t from = order[to].index;
+                order[to].index = n;
+                if (from == start) {
+                    rows[to] = held;
+                    break;
+                }
+                rows[to] = rows[from];
+                to = from;
+            }
         }
-        std::vector<Found>().swap(found);
     };
     // Read by a batch's own thread, the job runs right there; on the
     // window's thread it may be handed to the long-work hook.
@@ -198,17 +269,18 @@ bool FileList::reload() {
         return false;
     }
     show(*listing);
-    // The rows shown before: freeing a million strings one by one takes the
-    // window a fifth of a second, which a thread of the pool spares it.
-    if (longWork_ && listing->rows.size() >= kFreeElsewhereFrom) {
-        QThreadPool::globalInstance()->start([old = std::move(*listing)]() mutable { old = {}; });
+    // The rows shown before are freed by a thread of the pool: little work
+    // now that the names lie in blocks, but none the window waits for.
+    if (longWork_ && size_t(listing->size()) >= kFreeElsewhereFrom) {
+        QThreadPool::globalInstance()->start(
+            [old = std::make_shared<Listing>(std::move(*listing))]() mutable { old.reset(); });
     }
     return true;
 }
 
 void FileList::show(Listing& listing) {
     beginResetModel();
-    entries_.swap(listing.entries);
+    names_.swap(listing.names);
     rows_.swap(listing.rows);
     endResetModel();
     Q_EMIT reloaded();

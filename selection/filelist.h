@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nw {
@@ -37,6 +39,27 @@ struct FileListRow {
     QString name;
     bool directory = false;
     friend bool operator==(const FileListRow&, const FileListRow&) = default;
+};
+
+// The names of a listing in large blocks of characters, each name known by
+// one number that also carries whether it is a directory: a million names
+// cost their characters and eight bytes each, not a string apiece.
+class NameBlocks {
+  public:
+    using Ref = quint64;
+    Ref add(QStringView name, bool directory);
+    // The name's characters, valid while this holds them.
+    QStringView view(Ref ref) const;
+    static bool isDirectory(Ref ref) { return (ref & 1u) != 0; }
+    void swap(NameBlocks& other) noexcept {
+        blocks_.swap(other.blocks_);
+        std::swap(used_, other.used_);
+    }
+
+  private:
+    static constexpr qsizetype kBlockChars = qsizetype(1) << 19;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    qsizetype used_ = kBlockChars;  // of the last block
 };
 
 class FileList : public QAbstractListModel {
@@ -67,16 +90,28 @@ class FileList : public QAbstractListModel {
     // hands back the rows shown before, for the caller to free where it
     // costs the window nothing.
     struct Listing {
-        QStringList entries;
-        std::vector<FileListRow> rows;
+        NameBlocks names;
+        std::vector<NameBlocks::Ref> rows;
+        qsizetype size() const { return qsizetype(rows.size()); }
     };
     std::optional<Listing> read();
     void show(Listing& listing);
-    // The shown texts, in row order: names as the user reads them (stray
-    // bytes as their Windows-1252 characters), directories in brackets.
-    const QStringList& entries() const { return entries_; }
-    // What each row stands for, in the same order.
-    const std::vector<FileListRow>& rows() const { return rows_; }
+
+    // What each row stands for. A name shares the list's own characters: it
+    // is valid until the list shows a new listing, and a copy kept longer
+    // must be made with its own (QString::detach()).
+    QString name(int row) const;
+    bool isDirectory(int row) const { return NameBlocks::isDirectory(rows_[size_t(row)]); }
+    FileListRow row(int row) const { return {name(row), isDirectory(row)}; }
+    // The shown text of a row, a string of its own: the name as the user
+    // reads it (stray bytes as their Windows-1252 characters), a directory
+    // in brackets. Made when asked for: a second list of a million texts
+    // would only repeat the names.
+    QString text(int row) const;
+    // All rows, and all shown texts, in row order, made anew at each call,
+    // with strings of their own.
+    std::vector<FileListRow> rows() const;
+    QStringList entries() const;
 
     // Runs a job and returns once it is done. The read and sort of a
     // re-read are such a job: they touch nothing of this list and use a
@@ -97,12 +132,13 @@ class FileList : public QAbstractListModel {
     QString directory_;
     QString mask_ = QStringLiteral("*.*");
     quint32 fileTypes_ = kDefaultFileTypes;
-    QStringList entries_;
-    std::vector<FileListRow> rows_;
+    NameBlocks names_;
+    std::vector<NameBlocks::Ref> rows_;
     LongWork longWork_;
 };
 
-// The shown form of one entry.
-QString fileListText(const DirEntry& entry);
+// The shown form of an entry of that name; a file's shares the name's
+// characters where they are the same.
+QString fileListText(const QString& name, bool directory);
 
 }  // namespace nw

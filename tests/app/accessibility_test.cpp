@@ -36,7 +36,7 @@ TEST_F(AccessibilityTest, NamesAndDescriptions) {
         {control<QToolButton>(f, "SpeedButton1"), "Programm beenden", false},
         {control<QToolButton>(f, "allemarkieren"), "Alle Dateien im Verzeichnis markieren", false},
         {control<QListView>(f, "FileListBox1"), "Dateiauswahl", true},
-        {control<QTreeView>(f, "ListBox1"), "Ausgewählte Dateien", true},
+        {control<QAbstractItemView>(f, "ListBox1"), "Ausgewählte Dateien", true},
         {control<QTreeView>(f, "TreeView1"), "Laufwerke und Verzeichnisse", true},
         {control<SpinEdit>(f, "SpinEdit1"), "Zyklische Auswahl", true},
         {control<QLineEdit>(f, "beispiel"), "Beispiel", true},

@@ -36,7 +36,7 @@ class OrderWindowTest : public test::FormTest {
     // The list as it shows: the entry's name and its new name, row by row.
     QStringList rows() {
         QStringList texts;
-        const QAbstractItemModel* m = control<QTreeView>(form(), "ListBox1")->model();
+        const QAbstractItemModel* m = control<QAbstractItemView>(form(), "ListBox1")->model();
         for (int row = 0; row < m->rowCount(); ++row) {
             texts << namePartView(m->index(row, 0).data().toString()).toString() + u" > "_s +
                          m->index(row, 1).data().toString();
@@ -89,7 +89,7 @@ TEST_F(OrderWindowTest, TheListAndTheCountersFollowTheChosenOrder) {
 
 TEST_F(OrderWindowTest, TheCurrentRowStaysOnItsEntryWhenTheOrderChanges) {
     form().updatePreview();
-    QTreeView* list = control<QTreeView>(form(), "ListBox1");
+    QAbstractItemView* list = control<QAbstractItemView>(form(), "ListBox1");
     list->setCurrentIndex(list->model()->index(0, 0));  // Bild1.jpg
     choose(u"Gr\u00f6\u00dfe"_s);
     EXPECT_EQ(list->currentIndex().row(), 3);

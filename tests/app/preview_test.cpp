@@ -21,17 +21,17 @@ class PreviewTest : public FormTest {
     void SetUp() override { showActive(); }
     QStringList column() {
         QStringList texts;
-        const QAbstractItemModel* m = control<QTreeView>(form(), "ListBox1")->model();
+        const QAbstractItemModel* m = control<QAbstractItemView>(form(), "ListBox1")->model();
         for (int row = 0; row < m->rowCount(); ++row) {
             texts << m->index(row, 1).data().toString();
         }
         return texts;
     }
     QVariant cell(int row, int role) {
-        return control<QTreeView>(form(), "ListBox1")->model()->index(row, 1).data(role);
+        return control<QAbstractItemView>(form(), "ListBox1")->model()->index(row, 1).data(role);
     }
     QString header() {
-        return control<QTreeView>(form(), "ListBox1")
+        return control<QAbstractItemView>(form(), "ListBox1")
             ->model()
             ->headerData(1, Qt::Horizontal)
             .toString();
@@ -48,7 +48,7 @@ TEST_F(PreviewTest, TypingTheAdditionUpdatesTheColumnShortlyAfter) {
     EXPECT_NE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));
     QTRY_COMPARE(column(), (QStringList{"Urlaub 0001.txt", "Urlaub 0002.jpg"}));
     // The first column keeps the selection list's own texts.
-    EXPECT_EQ(control<QTreeView>(f, "ListBox1")->model()->index(0, 0).data().toString(),
+    EXPECT_EQ(control<QAbstractItemView>(f, "ListBox1")->model()->index(0, 0).data().toString(),
               QStringLiteral("C:\\F\\a.txt"));
     EXPECT_EQ(control<QGroupBox>(f, "GroupBox3")->title(),
               QStringLiteral("Die folgenden Dateien sind ausgewählt:"));
@@ -117,12 +117,19 @@ TEST(PreviewDatesTest, DatesNameTheirOwnZoneAndCarryTheWholeYear) {
     const auto column = [&f] {
         QStringList texts;
         for (int row = 0; row < 3; ++row) {
-            texts << control<QTreeView>(f, "ListBox1")->model()->index(row, 1).data().toString();
+            texts << control<QAbstractItemView>(f, "ListBox1")
+                         ->model()
+                         ->index(row, 1)
+                         .data()
+                         .toString();
         }
         return texts;
     };
     const auto header = [&f] {
-        return control<QTreeView>(f, "ListBox1")->model()->headerData(1, Qt::Horizontal).toString();
+        return control<QAbstractItemView>(f, "ListBox1")
+            ->model()
+            ->headerData(1, Qt::Horizontal)
+            .toString();
     };
     control<QTabWidget>(f, "Register2")->setCurrentWidget(control<QWidget>(f, "daenderung"));
     control<QRadioButton>(f, "RadioButton2")->setChecked(true);
@@ -152,7 +159,7 @@ TEST(PreviewDatesTest, DatesNameTheirOwnZoneAndCarryTheWholeYear) {
               (QStringList{"zufällig (16.12.2024 bis 16.12.2026)", "Schreibgeschützt, Datum bleibt",
                            "Verzeichnis, Datum bleibt"}));
     EXPECT_EQ(header(), QStringLiteral("Neues Datum (2 Konflikte)"));
-    const QAbstractItemModel* m = control<QTreeView>(f, "ListBox1")->model();
+    const QAbstractItemModel* m = control<QAbstractItemView>(f, "ListBox1")->model();
     EXPECT_EQ(m->index(2, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
     EXPECT_FALSE(m->index(0, 1).data(Qt::ForegroundRole).isValid());
 }
@@ -259,7 +266,7 @@ TEST_F(PreviewTest, EmptyNamesAreMarkedAndReasonsAreDescriptions) {
     f.updatePreview();
     EXPECT_EQ(column(), (QStringList{emptyNameMark(), ".txt", "b.txt"}));
     QAccessibleInterface* list =
-        QAccessible::queryAccessibleInterface(control<QTreeView>(f, "ListBox1"));
+        QAccessible::queryAccessibleInterface(control<QAbstractItemView>(f, "ListBox1"));
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->tableInterface(), nullptr);
     const QString expected[] = {"Ungültiger Name", "Wird versteckt", "Ziel existiert bereits"};
@@ -309,7 +316,7 @@ TEST(PreviewThreadTest, PlanComputedOffTheWindowThread) {
     f.show();
     f.selection().assign({QStringLiteral("D:\\a.jpg"), QStringLiteral("D:\\b.jpg")});
     control<QLineEdit>(f, "zusatz")->setText(QStringLiteral("Neu "));
-    const QAbstractItemModel* m = control<QTreeView>(f, "ListBox1")->model();
+    const QAbstractItemModel* m = control<QAbstractItemView>(f, "ListBox1")->model();
     QTRY_COMPARE(m->index(1, 1).data().toString(), QStringLiteral("Neu 0002.jpg"));
     EXPECT_EQ(m->index(1, 1).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Ziel existiert bereits"));
@@ -336,10 +343,14 @@ class PreviewDiskTest : public ::testing::Test {
         return QFile::exists(host_ + QLatin1Char('/') + name);
     }
     QString text(int row, int role = Qt::DisplayRole) const {
-        return control<QTreeView>(*form_, "ListBox1")->model()->index(row, 1).data(role).toString();
+        return control<QAbstractItemView>(*form_, "ListBox1")
+            ->model()
+            ->index(row, 1)
+            .data(role)
+            .toString();
     }
     QString header() const {
-        return control<QTreeView>(*form_, "ListBox1")
+        return control<QAbstractItemView>(*form_, "ListBox1")
             ->model()
             ->headerData(1, Qt::Horizontal)
             .toString();

@@ -33,7 +33,7 @@ class SettingsFormTest : public ::testing::Test {
     }
     QStringList names() { return test::namesBelow(fs, QStringLiteral("C:\\F\\")); }
     QVariant cell(int row, int role) {
-        return control<QTreeView>(*form_, "ListBox1")->model()->index(row, 1).data(role);
+        return control<QAbstractItemView>(*form_, "ListBox1")->model()->index(row, 1).data(role);
     }
 
     QTemporaryDir state;

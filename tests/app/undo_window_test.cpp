@@ -76,7 +76,7 @@ TEST_F(UndoWindowTest, CtrlZTakesBackTypingInAFieldAndBatchesElsewhere) {
         control<QAction>(f, "RueckgaengiggemachteAktionwiederholen1");
     auto* FileListBox1 = control<QListView>(f, "FileListBox1");
     auto* sbar = control<StatusBar>(f, "sbar");
-    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    auto* ListBox1 = control<QAbstractItemView>(f, "ListBox1");
     auto* TreeView1 = control<QTreeView>(f, "TreeView1");
     EXPECT_FALSE(LetzteAktionrueckgaengigmachen1->isEnabled());
     test::ModalCloser closer;
@@ -278,7 +278,7 @@ TEST_F(UndoWindowTest, RenumberingSucceedsWithChainsResolvedAndTheOptionIsRememb
     TForm1& f = form(&store, &settings);
     auto* Umbenennungskettenaufloesen1 = control<QAction>(f, "Umbenennungskettenaufloesen1");
     auto* beispiel = control<QLineEdit>(f, "beispiel");
-    auto* ListBox1 = control<QTreeView>(f, "ListBox1");
+    auto* ListBox1 = control<QAbstractItemView>(f, "ListBox1");
     ASSERT_TRUE(Umbenennungskettenaufloesen1->isChecked());
     f.selection().assign(before);
     beispiel->setText(QStringLiteral("0002"));

@@ -80,7 +80,7 @@ TEST_F(WindowTest, GeometryAtDesignedSizeAndResized) {
         {control<QGroupBox>(f, "GroupBox1"), {416, 0, 258, 70}, 200, 0, 0, 0},
         {control<QTabWidget>(f, "Register2"), {416, 72, 258, 257}, 200, 0, 0, 0},
         {control<QFrame>(f, "Panel1"), {416, 332, 258, 67}, 200, 0, 0, 0},
-        {control<QTreeView>(f, "ListBox1"), {2, 15, 670, 141}, 0, 0, 200, 0},
+        {control<QAbstractItemView>(f, "ListBox1"), {2, 15, 670, 141}, 0, 0, 200, 0},
         {control<QToolButton>(f, "SpeedButton2"), {3, 3, 126, 60}, 0, 0, 0, 0},
         {control<QToolButton>(f, "SpeedButton1"), {129, 3, 126, 60}, 0, 0, 0, 0},
         {control<QComboBox>(f, "FilterComboBox1"), {7, 14, 242, 21}, 0, 0, 0, 0},
@@ -353,6 +353,42 @@ TEST_F(WindowTest, CtrlAOnEveryTab) {
         QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(f.selection().count(), 2) << focus->metaObject()->className();
     }
+}
+
+// The list of selected entries goes row by row, as a tree without branches:
+// a whole row is marked, Left and Right only scroll, Home and End reach the
+// first and the last row, Tab leaves the list.
+TEST_F(WindowTest, TheSelectionListGoesRowByRow) {
+    TForm1& f = form();
+    QStringList paths;
+    for (int i = 0; i < 60; ++i) {
+        paths << QStringLiteral("C:\\F\\d%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    f.selection().assign(paths);
+    auto* list = control<QAbstractItemView>(f, "ListBox1");
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const auto press = [list](Qt::Key key) {
+        QTest::keyClick(list, key);
+        return list->currentIndex().row();
+    };
+    EXPECT_EQ(press(Qt::Key_Down), 1);
+    const int page = press(Qt::Key_PageDown);
+    EXPECT_GT(page, 2);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    EXPECT_EQ(press(Qt::Key_Right), page);
+    EXPECT_EQ(press(Qt::Key_Left), page);
+    EXPECT_EQ(list->currentIndex().column(), 0);
+    EXPECT_EQ(list->selectionModel()->selectedRows(), QModelIndexList{list->currentIndex()});
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 2);
+    EXPECT_EQ(press(Qt::Key_End), 59);
+    const int up = press(Qt::Key_PageUp);
+    EXPECT_LT(up, 58);
+    EXPECT_GT(up, 0);
+    EXPECT_EQ(press(Qt::Key_Home), 0);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 0);
 }
 
 TEST_F(WindowTest, UnreadableDirectoryLeavesClipboardAndStatus) {

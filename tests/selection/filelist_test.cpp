@@ -53,7 +53,8 @@ TEST_F(FileListTest, TypeSetsChooseWhatIsShown) {
         QStringList sorted = c.expected;
         // The list's own order is case-insensitive collation; compare as sets
         // first, then check the order separately below.
-        EXPECT_EQ(QSet<QString>(list.entries().begin(), list.entries().end()),
+        const QStringList shown = list.entries();
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()),
                   QSet<QString>(sorted.begin(), sorted.end()))
             << c.types;
     }
@@ -199,6 +200,30 @@ TEST_F(FileListTest, UnreadableDirectoryKeepsOldEntries) {
     fs.setUnreadable(QStringLiteral("C:\\Post"));
     EXPECT_FALSE(list.reload());
     EXPECT_EQ(list.entries(), before);
+}
+
+// Names are packed into shared blocks: each comes back whole, with its
+// mark, across the end of a block, empty, and longer than a block.
+TEST(NameBlocks, GiveBackEveryNameWithItsMark) {
+    NameBlocks blocks;
+    std::vector<std::pair<QString, bool>> names;
+    for (int i = 0; i < 60000; ++i) {
+        names.emplace_back(QStringLiteral("n%1.").arg(i).repeated(1 + i % 5), i % 3 == 0);
+        if (i == 30000) {
+            names.emplace_back(QString(700000, QLatin1Char('x')), false);
+            names.emplace_back(QString(), true);
+        }
+    }
+    std::vector<NameBlocks::Ref> refs;
+    for (const auto& [name, directory] : names) {
+        refs.push_back(blocks.add(name, directory));
+    }
+    NameBlocks moved;
+    moved.swap(blocks);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(moved.view(refs[i]), names[i].first) << i;
+        ASSERT_EQ(NameBlocks::isDirectory(refs[i]), names[i].second) << i;
+    }
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ void TForm1::assignFileListRows(std::vector<int> rows) {
             if (row < 0 || row >= fileList_->rowCount()) {
                 continue;
             }
-            if (std::optional<QString> path = FileListEntryPath(dir, fileList_->row(row))) {
+            if (std::optional<QString> path =
+                    FileListEntryPath(dir, fileList_->name(row), fileList_->isDirectory(row))) {
                 paths.append(std::move(*path));
             }
         }

@@ -72,13 +72,13 @@ QString fileListText(const QString& name, bool directory) {
     return shown;
 }
 
-QString FileList::name(int row) const {
-    const QStringView chars = names_.view(rows_[size_t(row)]);
-    return QString::fromRawData(reinterpret_cast<const QChar*>(chars.utf16()), chars.size());
-}
-
 QString FileList::text(int row) const {
-    QString shown = fileListText(name(row), isDirectory(row));
+    // Read in place, then given a string of its own: a shown text may be
+    // kept by the view after the list has moved on.
+    const QStringView chars = name(row);
+    QString shown = fileListText(
+        QString::fromRawData(reinterpret_cast<const QChar*>(chars.utf16()), chars.size()),
+        isDirectory(row));
     shown.detach();
     return shown;
 }
@@ -87,8 +87,7 @@ std::vector<FileListRow> FileList::rows() const {
     std::vector<FileListRow> rows;
     rows.reserve(rows_.size());
     for (int i = 0; i < rowCount(); ++i) {
-        rows.push_back({name(i), isDirectory(i)});
-        rows.back().name.detach();
+        rows.push_back(row(i));
     }
     return rows;
 }

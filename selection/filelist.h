@@ -97,12 +97,12 @@ class FileList : public QAbstractListModel {
     std::optional<Listing> read();
     void show(Listing& listing);
 
-    // What each row stands for. A name shares the list's own characters: it
-    // is valid until the list shows a new listing, and a copy kept longer
-    // must be made with its own (QString::detach()).
-    QString name(int row) const;
+    // What each row stands for. The name is a view of the list's own
+    // characters, valid until the list shows a new listing; row() is a copy
+    // with a string of its own.
+    QStringView name(int row) const { return names_.view(rows_[size_t(row)]); }
     bool isDirectory(int row) const { return NameBlocks::isDirectory(rows_[size_t(row)]); }
-    FileListRow row(int row) const { return {name(row), isDirectory(row)}; }
+    FileListRow row(int row) const { return {name(row).toString(), isDirectory(row)}; }
     // The shown text of a row, a string of its own: the name as the user
     // reads it (stray bytes as their Windows-1252 characters), a directory
     // in brackets. Made when asked for: a second list of a million texts

@@ -7,12 +7,17 @@
 namespace nw {
 
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row) {
-    if (row.directory && (row.name == u"." || row.name == u".."))
+    return FileListEntryPath(currentDirectory, QStringView(row.name), row.directory);
+}
+
+std::optional<QString> FileListEntryPath(const QString& currentDirectory, QStringView name,
+                                         bool directory) {
+    if (directory && (name == u"." || name == u".."))
         return std::nullopt;
     // One block per path: a folder of 100,000 entries is selected at once.
     QString path;
-    path.reserve(currentDirectory.size() + 1 + row.name.size());
-    path.append(currentDirectory).append(QLatin1Char('\\')).append(row.name);
+    path.reserve(currentDirectory.size() + 1 + name.size());
+    path.append(currentDirectory).append(QLatin1Char('\\')).append(name);
     return path;
 }
 

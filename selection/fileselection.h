@@ -17,6 +17,10 @@ namespace nw {
 // name). The directory itself and its parent stand for none. A drive alone
 // ("E:") gives "E:\name".
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row);
+// The same for a row given by its name and mark (a view of the list's own
+// characters, so no string is made for it).
+std::optional<QString> FileListEntryPath(const QString& currentDirectory, QStringView name,
+                                         bool directory);
 
 // The paths of the given rows, in row order, skipping the rows that stand
 // for none.

@@ -174,7 +174,7 @@ void TForm1::AlleUnterverzeichnissemarkieren1Click() {
     selection_->clear();
     const QString start = selectionDirectory();
     bool ended = false;
-    const QStringList found =
+    QStringList found =
         runWalk<QStringList>(*this, services_.previewOffThread, ended, [&](WalkObserver* observer) {
             return CollectSubdirectories(*services_.fs, start, observer);
         });
@@ -182,7 +182,8 @@ void TForm1::AlleUnterverzeichnissemarkieren1Click() {
     setWindowTitle(ended ? SubdirectoryWalkEndedCaption(found.size())
                          : SubdirectoryCountCaption(found.size()));
     if (!found.isEmpty()) {
-        selection_->assignInDepthOrder(found);
+        // Handed over: sorted in place, nothing left to free here.
+        selection_->assignInDepthOrder(std::move(found));
     }
 }
 
@@ -191,11 +192,13 @@ void TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click() {
     selection_->clear();
     const QString pattern = AllFilesPattern(selectionDirectory());
     bool ended = false;
-    const CollectedFiles found = runWalk<CollectedFiles>(
+    CollectedFiles found = runWalk<CollectedFiles>(
         *this, services_.previewOffThread, ended,
         [&](WalkObserver* observer) { return CollectFiles(*services_.fs, pattern, observer); });
     FoundFileCount = found.foundFileCount;
-    selection_->assign(found.paths);
+    // Handed over: a million paths sorted in place on the sort's thread, and
+    // none left to free on this one.
+    selection_->assign(std::move(found.paths));
     setWindowTitle(ended ? FileWalkEndedCaption(FoundFileCount)
                          : FoundFilesCaption(FoundFileCount));
 }

@@ -20,16 +20,18 @@ constexpr qsizetype kLongWorkFrom = 20000;
 // From here an old list is freed on another thread.
 constexpr qsizetype kFreeElsewhereFrom = 20000;
 
+// Sixteen bytes: a million of them are held while the sort runs.
 struct Order {
-    qsizetype depth;  // zero unless in depth order
-    quint64 head;     // the first bytes of the key
-    qint32 index;     // in the input; breaks ties, so equal paths keep their order
+    quint64 head;  // the first bytes of the key
+    qint32 depth;  // zero unless in depth order
+    qint32 index;  // in the input; breaks ties, so equal paths keep their order
 };
 
 // The order of `paths` by the keys of what follows their first `skip`
-// characters. A large list has the keys of its second half made on another
-// thread, each half with a collation of its own (one must not serve two
-// threads, and the window's own may be busy meanwhile).
+// characters: for each place, the input index that goes there; empty when
+// the input is in order already. A large list has the keys of its second
+// half made on another thread, each half with a collation of its own (one
+// must not serve two threads, and the window's own may be busy meanwhile).
 std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool depthOrder,
                                 const QLocale& locale,
                                 const CaseInsensitiveCollation* onThisThread) {
@@ -69,8 +71,8 @@ std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool d
     order.reserve(size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         const qint32 index = qint32(i);
-        order.push_back({depthOrder ? paths.at(i).count(QLatin1Char('\\')) : 0,
-                         arenaOf(index).head(handles[size_t(i)]), index});
+        order.push_back({arenaOf(index).head(handles[size_t(i)]),
+                         depthOrder ? qint32(paths.at(i).count(QLatin1Char('\\'))) : 0, index});
     }
     const auto before = [&](const Order& a, const Order& b) {
         if (a.depth != b.depth) {
@@ -84,15 +86,45 @@ std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool d
         return c != 0 ? c < 0 : a.index < b.index;
     };
     // Input in order already (a file list in its own order, say) costs one pass.
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::sort(order.begin(), order.end(), before);
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+        return {};
     }
+    std::sort(order.begin(), order.end(), before);
+    // The keys go before the order is copied out: less is held at once.
+    keys.clear();
+    otherKeys.reset();
+    std::vector<SortKeyArena::Handle>().swap(handles);
     std::vector<qint32> result;
     result.reserve(order.size());
     for (const Order& o : order) {
         result.push_back(o.index);
     }
     return result;
+}
+
+// Puts paths into the order `from` gives (from[i] is the input index that
+// goes to place i) by moving each string once along the cycles of the
+// order, instead of building a second list. `from` is used up.
+void permute(QStringList& paths, std::vector<qint32>& from) {
+    QString* const p = paths.data();
+    const qint32 n = qint32(from.size());
+    for (qint32 i = 0; i < n; ++i) {
+        if (from[size_t(i)] < 0 || from[size_t(i)] == i) {
+            continue;
+        }
+        QString held = std::move(p[i]);
+        qint32 j = i;
+        while (true) {
+            const qint32 k = from[size_t(j)];
+            from[size_t(j)] = -1;
+            if (k == i) {
+                p[j] = std::move(held);
+                break;
+            }
+            p[j] = std::move(p[k]);
+            j = k;
+        }
+    }
 }
 
 }  // namespace
@@ -147,14 +179,14 @@ QString SelectionList::commonFolder(const QStringList& paths) {
     return prefix;
 }
 
-void SelectionList::assign(const QStringList& paths) {
+void SelectionList::assign(QStringList paths) {
     fill(
-        paths.size(), [&paths] { return paths; }, false);
+        paths.size(), [&paths] { return std::move(paths); }, false);
 }
 
-void SelectionList::assignInDepthOrder(const QStringList& paths) {
+void SelectionList::assignInDepthOrder(QStringList paths) {
     fill(
-        paths.size(), [&paths] { return paths; }, true);
+        paths.size(), [&paths] { return std::move(paths); }, true);
 }
 
 void SelectionList::assignMade(qsizetype expected, const std::function<QStringList()>& make) {
@@ -165,15 +197,20 @@ void SelectionList::fill(qsizetype expected, const std::function<QStringList()>&
                          bool depthOrder) {
     QString prefix;
     QStringList sorted;
-    // The paths made here are dropped at the job's end, on its thread.
+    // Sorted where they were made: a list of its own is put in order in
+    // place (one shared with the caller is copied once), and nothing of it
+    // is left to free on the window's thread.
     const auto job = [&](const CaseInsensitiveCollation* collation) {
-        const QStringList paths = make();
-        prefix = commonFolder(paths);
-        const std::vector<qint32> order =
-            sortedOrder(paths, prefix.size(), depthOrder, locale_, collation);
-        sorted.reserve(paths.size());
-        for (const qint32 i : order) {
-            sorted.append(paths.at(i));
+        sorted = make();
+        // A list grown entry by entry holds up to twice the room it needs.
+        if (sorted.isDetached() && sorted.capacity() > sorted.size()) {
+            sorted.squeeze();
+        }
+        prefix = commonFolder(sorted);
+        std::vector<qint32> order =
+            sortedOrder(sorted, prefix.size(), depthOrder, locale_, collation);
+        if (!order.empty()) {
+            permute(sorted, order);
         }
     };
     if (longWork_ && expected >= kLongWorkFrom) {

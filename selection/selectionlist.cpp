@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 #include <vector>
@@ -27,6 +28,50 @@ struct Order {
     qint32 index;  // in the input; breaks ties, so equal paths keep their order
 };
 
+// Whether `paths` are in order already (a file list in its own order, say),
+// by the collation itself: one pass that needs no keys, whose memory a
+// million paths would otherwise double for the time of the sort. Input out
+// of order mostly shows it within its first few entries.
+bool inOrder(const QStringList& paths, qsizetype skip, bool depthOrder,
+             const CaseInsensitiveCollation& first, const CaseInsensitiveCollation* second,
+             qsizetype half) {
+    const qsizetype n = paths.size();
+    std::atomic<bool> disorder{false};
+    // Pairs (i, i + 1) from `from` below `to`.
+    const auto check = [&](const CaseInsensitiveCollation& collation, qsizetype from,
+                           qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QString& a = paths.at(i);
+            const QString& b = paths.at(i + 1);
+            if (depthOrder) {
+                const qsizetype da = a.count(QLatin1Char('\\'));
+                const qsizetype db = b.count(QLatin1Char('\\'));
+                if (da != db) {
+                    if (da > db) {
+                        disorder.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    continue;
+                }
+            }
+            if (collation.compare(QStringView(a).mid(skip), QStringView(b).mid(skip)) > 0 ||
+                ((i & 1023) == 0 && disorder.load(std::memory_order_relaxed))) {
+                disorder.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+    std::future<void> other;
+    if (second != nullptr && half < n - 1) {
+        other = std::async(std::launch::async, [&] { check(*second, half, n - 1); });
+    }
+    check(first, 0, std::min(half, n - 1));
+    if (other.valid()) {
+        other.get();
+    }
+    return !disorder.load(std::memory_order_relaxed);
+}
+
 // The order of `paths` by the keys of what follows their first `skip`
 // characters: for each place, the input index that goes there; empty when
 // the input is in order already. A large list has the keys of its second
@@ -41,16 +86,22 @@ std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool d
     if (onThisThread == nullptr) {
         onThisThread = &ownFirst.emplace(locale);
     }
+    std::optional<CaseInsensitiveCollation> otherCollation;
+    if (half < n) {
+        otherCollation.emplace(locale);
+    }
+    if (inOrder(paths, skip, depthOrder, *onThisThread, otherCollation ? &*otherCollation : nullptr,
+                half)) {
+        return {};
+    }
     SortKeyArena keys(*onThisThread);
     std::vector<SortKeyArena::Handle> handles(static_cast<size_t>(n));
-    std::optional<CaseInsensitiveCollation> otherCollation;
     std::optional<SortKeyArena> otherKeys;
     std::future<void> other;
     const auto keyOf = [&](SortKeyArena& arena, qsizetype i) {
         handles[size_t(i)] = arena.add(QStringView(paths.at(i)).mid(skip));
     };
     if (half < n) {
-        otherCollation.emplace(locale);
         otherKeys.emplace(*otherCollation);
         other = std::async(std::launch::async, [&] {
             for (qsizetype i = half; i < n; ++i) {
@@ -85,10 +136,6 @@ std::vector<qint32> sortedOrder(const QStringList& paths, qsizetype skip, bool d
                                             arenaOf(b.index), handles[size_t(b.index)]);
         return c != 0 ? c < 0 : a.index < b.index;
     };
-    // Input in order already (a file list in its own order, say) costs one pass.
-    if (std::is_sorted(order.begin(), order.end(), before)) {
-        return {};
-    }
     std::sort(order.begin(), order.end(), before);
     // The keys go before the order is copied out: less is held at once.
     keys.clear();

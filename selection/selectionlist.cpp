@@ -41,6 +41,9 @@ bool inOrder(const QStringList& paths, qsizetype skip, bool depthOrder,
     const auto check = [&](const CaseInsensitiveCollation& collation, qsizetype from,
                            qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
+            if ((i & 1023) == 0 && disorder.load(std::memory_order_relaxed)) {
+                return;  // the other half is out of order
+            }
             const QString& a = paths.at(i);
             const QString& b = paths.at(i + 1);
             if (depthOrder) {
@@ -54,8 +57,7 @@ bool inOrder(const QStringList& paths, qsizetype skip, bool depthOrder,
                     continue;
                 }
             }
-            if (collation.compare(QStringView(a).mid(skip), QStringView(b).mid(skip)) > 0 ||
-                ((i & 1023) == 0 && disorder.load(std::memory_order_relaxed))) {
+            if (collation.compare(QStringView(a).mid(skip), QStringView(b).mid(skip)) > 0) {
                 disorder.store(true, std::memory_order_relaxed);
                 return;
             }

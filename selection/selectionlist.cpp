@@ -251,8 +251,9 @@ void SelectionList::fill(qsizetype expected, const std::function<QStringList()>&
     // is left to free on the window's thread.
     const auto job = [&](const CaseInsensitiveCollation* collation) {
         sorted = make();
-        // A list grown entry by entry holds up to twice the room it needs.
-        if (sorted.isDetached() && sorted.capacity() > sorted.size()) {
+        // A list grown entry by entry holds up to twice the room it needs;
+        // one made to measure (a few rows skipped) is not worth a copy.
+        if (sorted.isDetached() && sorted.capacity() - sorted.size() > sorted.size() / 8) {
             sorted.squeeze();
         }
         prefix = commonFolder(sorted);

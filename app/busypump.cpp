@@ -111,6 +111,14 @@ WorkThread::WorkThread(BatchReporter& window)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+WorkThread::WorkThread() : WorkThread(quiet()) {}
+
+BatchReporter& WorkThread::quiet() {
+    // Keeps no state: one serves every runner.
+    static SilentReporter reporter;
+    return reporter;
+}
+
 WorkThread::~WorkThread() {
     QCoreApplication::instance()->removeEventFilter(this);
 }
@@ -219,6 +227,9 @@ void WorkThread::run(const std::function<void()>& work) {
 bool WorkThread::eventFilter(QObject* watched, QEvent* event) {
     bool escape = false;
     if (holding_ && holdBack(event, escape)) {
+        if (escape) {
+            escape_.store(true, std::memory_order_relaxed);
+        }
         return true;
     }
     return QObject::eventFilter(watched, event);

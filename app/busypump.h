@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -53,10 +54,13 @@ class BusyPump : public QObject {
 // reporter on the GUI thread in the order they were made, all of them
 // before run() returns, and renameFailed() waits until the window's has
 // returned (the user has seen the box). While such a box is open, input
-// goes to it as usual.
+// goes to it as usual. Work that may end early (the walks) asks
+// escapePressed() from its own thread.
 class WorkThread : public QObject {
   public:
     explicit WorkThread(BatchReporter& window);
+    // For work that reports nothing.
+    WorkThread();
     ~WorkThread() override;
     WorkThread(const WorkThread&) = delete;
     WorkThread& operator=(const WorkThread&) = delete;
@@ -64,6 +68,8 @@ class WorkThread : public QObject {
     // For the work's thread only.
     BatchReporter& reporter();
     void run(const std::function<void()>& work);
+    // Whether Escape was pressed while run() held input back; for either thread.
+    bool escapePressed() const { return escape_.load(std::memory_order_relaxed); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +81,7 @@ class WorkThread : public QObject {
         int value = 0;
         QString text;
     };
+    static BatchReporter& quiet();
     void push(Call call);  // the work's thread
     void drain(bool all);  // the GUI thread
     void waitSeen(unsigned failed);
@@ -92,6 +99,7 @@ class WorkThread : public QObject {
     bool draining_ = false;
     bool holding_ = false;
     bool inline_ = false;  // no thread could be made
+    std::atomic<bool> escape_{false};
 };
 
 }  // namespace nw

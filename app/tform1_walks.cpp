@@ -9,52 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <atomic>
 #include <functional>
-#include <thread>
 
 namespace nw {
 
 namespace {
-
-// Work on a thread of its own while the window's loop goes on: the window
-// paints and its timers fire, while keys, clicks and closing are held back
-// as during a batch, so nothing else starts in the middle. A pressed Escape
-// is noted, for the walks that may end early.
-class OffThread : public QObject {
-  public:
-    OffThread() { QCoreApplication::instance()->installEventFilter(this); }
-    ~OffThread() override { QCoreApplication::instance()->removeEventFilter(this); }
-    OffThread(const OffThread&) = delete;
-    OffThread& operator=(const OffThread&) = delete;
-
-    // Returns once work has ended.
-    void run(const std::function<void()>& work) {
-        QEventLoop loop;
-        std::thread worker([&] {
-            work();
-            // Queued: the loop may not have started yet, and then ends at once.
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        worker.join();
-    }
-    bool escapePressed() const { return escape_.load(std::memory_order_relaxed); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        bool escape = false;
-        const bool held = holdBack(event, escape);
-        if (escape) {
-            escape_.store(true, std::memory_order_relaxed);
-        }
-        return held || QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::atomic<bool> escape_{false};
-};
 
 // A walk on the window's thread keeps the window painting and shows its
 // running count in the caption; Escape ends it with what it has found.
@@ -78,7 +38,7 @@ class WalkProgress : public WalkObserver {
 // here, and the window's thread shows it.
 class WalkCount : public WalkObserver {
   public:
-    explicit WalkCount(const OffThread& work) : work_(work) {}
+    explicit WalkCount(const WorkThread& work) : work_(work) {}
     bool directoryRead(qint64 found) override {
         found_.store(found, std::memory_order_relaxed);
         if (work_.escapePressed()) {
@@ -92,7 +52,7 @@ class WalkCount : public WalkObserver {
     bool ended() const { return ended_.load(std::memory_order_relaxed); }
 
   private:
-    const OffThread& work_;
+    const WorkThread& work_;
     std::atomic<qint64> found_{0};
     std::atomic<bool> ended_{false};
 };
@@ -110,7 +70,8 @@ Result runWalk(QWidget& window, bool offThread, bool& ended,
         ended = progress.ended();
         return found;
     }
-    OffThread work;
+    // Keys, clicks and closing held back as during a batch, Escape noted.
+    WorkThread work;
     WalkCount count(work);
     // The caption counts as it does for a walk on this thread: after half a
     // second, at most every 20 ms.
@@ -154,7 +115,7 @@ void TForm1::copyListing(bool withExtensions) {
         text = directoryListing(*services_.fs, directory, options, now, formats);
     };
     if (services_.previewOffThread) {
-        OffThread().run(list);
+        WorkThread().run(list);
     } else {
         list();
     }
@@ -174,7 +135,7 @@ void TForm1::AlleUnterverzeichnissemarkieren1Click() {
     selection_->clear();
     const QString start = selectionDirectory();
     bool ended = false;
-    const QStringList found =
+    QStringList found =
         runWalk<QStringList>(*this, services_.previewOffThread, ended, [&](WalkObserver* observer) {
             return CollectSubdirectories(*services_.fs, start, observer);
         });
@@ -182,7 +143,8 @@ void TForm1::AlleUnterverzeichnissemarkieren1Click() {
     setWindowTitle(ended ? SubdirectoryWalkEndedCaption(found.size())
                          : SubdirectoryCountCaption(found.size()));
     if (!found.isEmpty()) {
-        selection_->assignInDepthOrder(found);
+        // Handed over: sorted in place, nothing left to free here.
+        selection_->assignInDepthOrder(std::move(found));
     }
 }
 
@@ -191,11 +153,13 @@ void TForm1::AlleDateieninallenUnterverzeichnissenmarkieren1Click() {
     selection_->clear();
     const QString pattern = AllFilesPattern(selectionDirectory());
     bool ended = false;
-    const CollectedFiles found = runWalk<CollectedFiles>(
+    CollectedFiles found = runWalk<CollectedFiles>(
         *this, services_.previewOffThread, ended,
         [&](WalkObserver* observer) { return CollectFiles(*services_.fs, pattern, observer); });
     FoundFileCount = found.foundFileCount;
-    selection_->assign(found.paths);
+    // Handed over: a million paths sorted in place on the sort's thread, and
+    // none left to free on this one.
+    selection_->assign(std::move(found.paths));
     setWindowTitle(ended ? FileWalkEndedCaption(FoundFileCount)
                          : FoundFilesCaption(FoundFileCount));
 }

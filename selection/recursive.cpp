@@ -19,6 +19,15 @@ bool isWalkedDirectory(const DirEntry& entry) {
            !entry.name.startsWith(QLatin1Char('.'));
 }
 
+// a + b (+ c) in a block of just their size: a million selected paths
+// would otherwise each take the next power of two.
+QString joined(QStringView a, QStringView b, QStringView c = {}) {
+    QString path;
+    path.reserve(a.size() + b.size() + c.size());
+    path.append(a).append(b).append(c);
+    return path;
+}
+
 // Directories still to visit, first one last, and those already entered.
 class Walk {
   public:
@@ -89,7 +98,7 @@ QStringList CollectSubdirectories(FileSystem& fs, const QString& directory,
                                           entry.attributes == (AttrDirectory | AttrReadOnly));
                 firstEntry = false;
                 if (isWalkedDirectory(entry))
-                    children.push_back(dir + QLatin1Char('\\') + entry.name);
+                    children.push_back(joined(dir, u"\\", entry.name));
             }
         }  // ended before the walk goes down
         if (listed)
@@ -128,11 +137,11 @@ CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern, WalkOb
             while (entries.next(entry)) {
                 if (!(entry.attributes & AttrDirectory)) {
                     if (matchesNamePattern(entry.name, namePattern)) {
-                        result.paths.append(dir + entry.name);
+                        result.paths.append(joined(dir, entry.name));
                         ++result.foundFileCount;
                     }
                 } else if (!(entry.attributes & AttrHidden) && isWalkedDirectory(entry)) {
-                    children.push_back(dir + entry.name + QLatin1Char('\\'));
+                    children.push_back(joined(dir, entry.name, u"\\"));
                 }
             }
         }

@@ -31,13 +31,13 @@ class SelectionList : public QAbstractListModel {
     // Inserts one path at its sorted place (after entries that compare equal).
     void add(const QString& path);
     // Replaces the whole list by these paths, sorted; equal ones keep their
-    // order.
-    void assign(const QStringList& paths);
+    // order. A list handed over (moved in) is sorted in place and kept.
+    void assign(QStringList paths);
     // Replaces the whole list by these paths in depth order: fewer
     // backslashes first, the usual order among paths of the same depth. The
     // order holds until the list is next replaced or emptied; add() during it
     // places by the usual order only.
-    void assignInDepthOrder(const QStringList& paths);
+    void assignInDepthOrder(QStringList paths);
     // As assign(), with the paths made by `make`: from `expected` paths on
     // it runs within the long work, so a million paths cost the window
     // nothing to build either. `make` must read nothing the window may

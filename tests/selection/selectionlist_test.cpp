@@ -244,5 +244,43 @@ TEST(SelectionList, LongFillElsewhereGivesTheSameOrder) {
     }
 }
 
+// A list handed over is put in order in its own storage, on the long
+// work's thread; input in order stays as it is, and one pair out of place
+// far into the second half (which a thread of its own checks) is still
+// found and sorted.
+TEST(SelectionList, HandedOverListIsSortedInItsOwnStorage) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    std::mt19937 gen(11);
+    QStringList paths;
+    for (int i = 0; i < 30000; ++i)
+        paths << QStringLiteral("C:\\Fotos\\%1Bild %2")
+                     .arg(gen() % 2 ? QStringView(u"\u00e4") : QStringView(u"A"))
+                     .arg(gen() % 50000);
+    SelectionList here{german};
+    here.assign(paths);
+    const QStringList ordered = here.paths();
+
+    SelectionList list{german};
+    list.setLongWork([](const std::function<void()>& job) { std::thread(job).join(); });
+    QStringList handed = paths;
+    const QString* storage = handed.data();
+    list.assign(std::move(handed));
+    EXPECT_EQ(list.paths(), ordered);
+    EXPECT_EQ(list.paths().constData(), storage);
+
+    QStringList nearly = ordered;
+    qsizetype swapped = nearly.size() - 10;
+    while (nearly.at(swapped) == nearly.at(swapped + 1))
+        --swapped;
+    nearly.swapItemsAt(swapped, swapped + 1);
+    for (const QStringList& input : {ordered, nearly}) {
+        list.assign(input);
+        EXPECT_EQ(list.paths(), ordered);
+    }
+    // Taken as it stands: the list shares the input's storage.
+    list.assign(ordered);
+    EXPECT_EQ(list.paths().constData(), ordered.constData());
+}
+
 }  // namespace
 }  // namespace nw

@@ -19,15 +19,14 @@ std::vector<quint32> expectedFirst(const std::vector<std::pair<quint32, QString>
     return out;
 }
 
-std::vector<NameRef> refsOf(const std::vector<std::pair<quint32, QString>>& names,
-                            bool sameHashForAll) {
-    std::vector<NameRef> refs;
-    for (const auto& [folder, name] : names) {
-        refs.push_back(nameRef(name, folder));
-        if (sameHashForAll)
-            refs.back().hash = 42;
-    }
-    return refs;
+std::vector<quint32> firstOf(const std::vector<std::pair<quint32, QString>>& names,
+                             bool sameHashForAll) {
+    std::vector<quint64> hashes;
+    for (const auto& [folder, name] : names)
+        hashes.push_back(sameHashForAll ? 42 : hashName(name, folder));
+    return firstOfSameName(std::move(hashes), [&](size_t i) {
+        return NameAt{names[i].second, names[i].first};
+    });
 }
 
 // Equal names are found across folders kept apart, in one piece and in
@@ -45,10 +44,9 @@ TEST(NameKeys, FirstOfSameName) {
             names.emplace_back(quint32(gen() % 3), name);
         }
         const std::vector<quint32> expected = expectedFirst(names);
-        // The names are views: refsOf keeps them in names.
-        EXPECT_EQ(firstOfSameName(refsOf(names, false)), expected) << count;
+        EXPECT_EQ(firstOf(names, false), expected) << count;
         if (count <= 300) {
-            EXPECT_EQ(firstOfSameName(refsOf(names, true)), expected) << count;
+            EXPECT_EQ(firstOf(names, true), expected) << count;
         }
     }
 }

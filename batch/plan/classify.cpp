@@ -179,19 +179,33 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         plan.cancelled = true;
         return;
     }
-    std::vector<quint32> keyOf = firstOfSameName(std::move(hashes), [&](size_t i) -> NameAt {
+    // Asked for every name that matches an earlier one, so kept to a few
+    // loads: the common plan has one folder.
+    std::vector<qsizetype> dirSize(groups.size());
+    for (size_t gi = 0; gi < groups.size(); ++gi)
+        dirSize[gi] = groups[gi].dir.size();
+    const bool oneFolder = groups.size() == 1;
+    auto tail = [](const QString& path, qsizetype from) {
+        return QStringView(path.constData() + from, path.size() - from);
+    };
+    auto nameAt = [&](size_t i) __attribute__((always_inline))->NameAt {
         if (i < newAt) {
-            const int g = groupOf[i];
-            return {QStringView(plan.steps[i].oldPath).mid(groups[g].dir.size()), quint32(g)};
+            const int g = oneFolder ? 0 : groupOf[i];
+            return {tail(plan.steps[i].oldPath, dirSize[g]), quint32(g)};
+        }
+        if (i >= diskAt) {
+            const size_t g = oneFolder
+                                 ? 0
+                                 : size_t(std::upper_bound(diskStart.begin(), diskStart.end(), i) -
+                                          diskStart.begin()) -
+                                       1;
+            return {groups[g].disk.name(i - diskStart[g]), quint32(g)};
         }
         if (i < aboveAt)
             return {newName(int(i - newAt)), quint32(groupOf[i - newAt])};
-        if (i < diskAt)
-            return {above[i - aboveAt].name, quint32(aboveFolder[i - aboveAt])};
-        const size_t g =
-            size_t(std::upper_bound(diskStart.begin(), diskStart.end(), i) - diskStart.begin()) - 1;
-        return {groups[g].disk.name(i - diskStart[g]), quint32(g)};
-    });
+        return {above[i - aboveAt].name, quint32(aboveFolder[i - aboveAt])};
+    };
+    std::vector<quint32> keyOf = firstOfSameName(std::move(hashes), nameAt, diskAt);
 
     // What the disk tells goes to the names that take part; then the
     // folders' lists are done with.

@@ -9,6 +9,7 @@
 // has. A plan of a million entries holds three million names, and every
 // byte kept per name is three bytes per entry at the plan's peak.
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,43 +31,69 @@ std::vector<quint32> firstOfSameHash(std::vector<quint64> hashes);
 
 // Corrects first (as firstOfSameHash gives it) where two different names
 // share a hash, so that first[i] is the first position whose name is the
-// same. nameAt(i) gives name i. Going forward through the names keeps one
-// side of every comparison in order; the other side is fetched ahead.
+// same. nameAt(i) gives name i. The names from distinctFrom on are known to
+// differ from each other (the lists of folders, each read once), so their
+// equal names lie before distinctFrom.
+//
+// The names before distinctFrom are compared going forward, one side of
+// each comparison in order and the other fetched ahead. The distinct ones
+// are compared in the order of the names they match: those are paths
+// spread over the heap, the distinct ones lie close together in the
+// folders' lists.
 template <class NameOf>
-void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt) {
+void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt, size_t distinctFrom) {
     const size_t n = first.size();
     constexpr size_t kAhead = 16;
     auto same = [](const NameAt& a, const NameAt& b) {
         return a.folder == b.folder && a.name == b.name;
     };
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && first[i + kAhead] != i + kAhead)
+    // Different names with one hash: practically never, and still right.
+    auto search = [&](size_t i, size_t below) {
+        const NameAt here = nameAt(i);
+        for (quint32 j = 0; j < below; ++j) {
+            if (first[j] == j && same(nameAt(j), here))
+                return j;
+        }
+        return quint32(i);
+    };
+    for (size_t i = 0; i < distinctFrom; ++i) {
+        if (i + kAhead < distinctFrom && first[i + kAhead] != i + kAhead)
             __builtin_prefetch(nameAt(first[i + kAhead]).name.utf16());
+        const quint32 c = first[i];
+        if (c != i && !same(nameAt(c), nameAt(i)))
+            first[i] = search(i, i);
+    }
+    if (distinctFrom == n)
+        return;
+    constexpr quint32 kNone = ~quint32(0);
+    std::vector<quint32> matchOf(distinctFrom, kNone);
+    for (size_t i = distinctFrom; i < n; ++i) {
         const quint32 c = first[i];
         if (c == i)
             continue;
-        const NameAt here = nameAt(i);
-        if (same(nameAt(c), here))
-            continue;
-        // Different names with one hash: practically never, and still right.
-        quint32 found = quint32(i);
-        for (quint32 j = 0; j < i; ++j) {
-            if (first[j] == j && same(nameAt(j), here)) {
-                found = j;
-                break;
-            }
-        }
-        first[i] = found;
+        if (c < distinctFrom && matchOf[c] == kNone)
+            matchOf[c] = quint32(i);
+        else if (!same(nameAt(c), nameAt(i)))  // two of them matched one name
+            first[i] = search(i, distinctFrom);
+    }
+    for (size_t c = 0; c < distinctFrom; ++c) {
+        if (c + kAhead < distinctFrom && matchOf[c + kAhead] != kNone)
+            __builtin_prefetch(nameAt(matchOf[c + kAhead]).name.utf16());
+        const quint32 i = matchOf[c];
+        if (i != kNone && !same(nameAt(c), nameAt(i)))
+            first[i] = search(i, distinctFrom);
     }
 }
 
 // For every name i, the first position j <= i whose name is the same.
 // Relies on the hashes only to find candidates: equal hashes of different
-// names give the right answer too, only slower.
+// names give the right answer too, only slower. The names from
+// distinctFrom on differ from each other (see confirmSameNames).
 template <class NameOf>
-std::vector<quint32> firstOfSameName(std::vector<quint64> hashes, const NameOf& nameAt) {
+std::vector<quint32> firstOfSameName(std::vector<quint64> hashes, const NameOf& nameAt,
+                                     size_t distinctFrom) {
     std::vector<quint32> first = firstOfSameHash(std::move(hashes));
-    confirmSameNames(first, nameAt);
+    confirmSameNames(first, nameAt, std::min(distinctFrom, first.size()));
     return first;
 }
 

@@ -135,6 +135,8 @@ class NameList {
         return QStringView(block + (item.at & ((1u << kPosBits) - 1)), qsizetype(item.length));
     }
     quint64 id(size_t i) const { return itemAt(i).id; }
+    // Asks the cache for what name(i) reads first, ahead of a look at it.
+    void prefetch(size_t i) const { __builtin_prefetch(&itemAt(i)); }
     NamedEntry operator[](size_t i) const { return {name(i), id(i)}; }
 
     class const_iterator {

@@ -43,7 +43,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     std::vector<quint64> hashes;
     reserveLarge(hashes, size_t(count) * 3);
     constexpr int kAhead = 16;
-    auto fetchPath = [&](int row, QString PlanStep::*path) {
+    // Inlined by force: a call that only prefetches counts as one without
+    // effect, and the compiler drops it.
+    auto fetchPath = [&](int row, QString PlanStep::*path) __attribute__((always_inline)) {
         if (row < count) {
             const QString& p = plan.steps[row].*path;
             __builtin_prefetch(p.constData());
@@ -205,7 +207,11 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             return {newName(int(i - newAt)), quint32(groupOf[i - newAt])};
         return {above[i - aboveAt].name, quint32(aboveFolder[i - aboveAt])};
     };
-    std::vector<quint32> keyOf = firstOfSameName(std::move(hashes), nameAt, diskAt);
+    auto fetch = [&](size_t i) __attribute__((always_inline)) {
+        if (i >= diskAt && oneFolder)
+            groups[0].disk.prefetch(i - diskAt);
+    };
+    std::vector<quint32> keyOf = firstOfSameName(std::move(hashes), nameAt, diskAt, fetch);
 
     // What the disk tells goes to the names that take part; then the
     // folders' lists are done with.

@@ -40,8 +40,12 @@ std::vector<quint32> firstOfSameHash(std::vector<quint64> hashes);
 // are compared in the order of the names they match: those are paths
 // spread over the heap, the distinct ones lie close together in the
 // folders' lists.
-template <class NameOf>
-void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt, size_t distinctFrom) {
+//
+// fetch(i) asks the cache for what nameAt(i) reads before the characters,
+// so that these can be asked for in a second step.
+template <class NameOf, class Fetch>
+void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt, size_t distinctFrom,
+                      const Fetch& fetch) {
     const size_t n = first.size();
     constexpr size_t kAhead = 16;
     auto same = [](const NameAt& a, const NameAt& b) {
@@ -77,6 +81,8 @@ void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt, size_t 
             first[i] = search(i, distinctFrom);
     }
     for (size_t c = 0; c < distinctFrom; ++c) {
+        if (c + 2 * kAhead < distinctFrom && matchOf[c + 2 * kAhead] != kNone)
+            fetch(matchOf[c + 2 * kAhead]);
         if (c + kAhead < distinctFrom && matchOf[c + kAhead] != kNone)
             __builtin_prefetch(nameAt(matchOf[c + kAhead]).name.utf16());
         const quint32 i = matchOf[c];
@@ -89,11 +95,11 @@ void confirmSameNames(std::vector<quint32>& first, const NameOf& nameAt, size_t 
 // Relies on the hashes only to find candidates: equal hashes of different
 // names give the right answer too, only slower. The names from
 // distinctFrom on differ from each other (see confirmSameNames).
-template <class NameOf>
+template <class NameOf, class Fetch>
 std::vector<quint32> firstOfSameName(std::vector<quint64> hashes, const NameOf& nameAt,
-                                     size_t distinctFrom) {
+                                     size_t distinctFrom, const Fetch& fetch) {
     std::vector<quint32> first = firstOfSameHash(std::move(hashes));
-    confirmSameNames(first, nameAt, std::min(distinctFrom, first.size()));
+    confirmSameNames(first, nameAt, std::min(distinctFrom, first.size()), fetch);
     return first;
 }
 

@@ -31,7 +31,7 @@ std::vector<quint32> firstOf(const std::vector<std::pair<quint32, QString>>& nam
         [&](size_t i) {
             return NameAt{names[i].second, names[i].first};
         },
-        distinctFrom);
+        distinctFrom, [](size_t) {});
 }
 
 // Equal names are found across folders kept apart, in one piece and in

@@ -69,7 +69,7 @@ std::vector<quint32> firstOfSameHash(std::vector<quint64> hashes) {
         for (quint32 i = 0; i < n; ++i)
             sorted[fill[pieceOf(hashes[i])]++] = {quint32(hashes[i]), i};
     }
-    hashes = {};
+    std::vector<quint64>().swap(hashes);  // "= {}" would keep the room
 
     std::vector<quint32> first = largeArray<quint32>(n);
     std::vector<quint32> cells;  // position in sorted + 1; 0 is free

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,38 +90,53 @@ struct NamedEntry {
     quint64 id = 0;
 };
 
-// The names of one directory in the order a pass over it gives them. All
-// names share one buffer: a folder of 100,000 names is a few blocks of
-// memory, not 100,000, and going through them stays within the cache.
+// The names of one directory in the order a pass over it gives them. The
+// names and their records are kept in blocks of a fixed size: a folder of a
+// million names is a few hundred blocks, not a million, nothing is copied
+// as the list grows and no room is left over beyond the last block, and
+// the blocks of one list freed are the right size for the next.
 class NameList {
   public:
     void reserve(size_t names, size_t chars) {
-        items_.reserve(names);
-        chars_.reserve(chars);
+        items_.reserve((names + kItemsPerBlock - 1) / kItemsPerBlock);
+        chars_.reserve((chars + kCharsPerBlock - 1) / kCharsPerBlock);
     }
     void append(QStringView name, quint64 id) {
-        const size_t at = chars_.size();
-        chars_.insert(chars_.end(), name.utf16(), name.utf16() + name.size());
-        items_.push_back({quint32(at), quint32(name.size()), id});
+        char16_t* out = prepare(size_t(name.size()));
+        std::copy(name.utf16(), name.utf16() + name.size(), out);
+        commit(size_t(name.size()), id);
     }
     // Room for a name of up to length code units at the end; finish with
     // commit(written, id). Lets a reader decode straight into the buffer.
     char16_t* prepare(size_t length) {
-        pending_ = chars_.size();
-        chars_.resize(pending_ + length);
-        return chars_.data() + pending_;
+        if (chars_.empty() || used_ + length > chars_.back().size()) {
+            // A name longer than a block gets a block of its own.
+            chars_.emplace_back(std::max(length, kCharsPerBlock));
+            used_ = 0;
+        }
+        return chars_.back().data() + used_;
     }
     void commit(size_t written, quint64 id) {
-        chars_.resize(pending_ + written);
-        items_.push_back({quint32(pending_), quint32(written), id});
+        if (size_ % kItemsPerBlock == 0) {
+            items_.emplace_back();
+            items_.back().reserve(kItemsPerBlock);
+        }
+        items_.back().push_back(
+            {quint32(((chars_.size() - 1) << kPosBits) | used_), quint32(written), id});
+        used_ += written;
+        ++size_;
     }
 
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     QStringView name(size_t i) const {
-        return QStringView(chars_.data() + items_[i].offset, qsizetype(items_[i].length));
+        const Item& item = itemAt(i);
+        const char16_t* block = chars_[item.at >> kPosBits].data();
+        return QStringView(block + (item.at & ((1u << kPosBits) - 1)), qsizetype(item.length));
     }
-    quint64 id(size_t i) const { return items_[i].id; }
+    quint64 id(size_t i) const { return itemAt(i).id; }
+    // Asks the cache for what name(i) reads first, ahead of a look at it.
+    void prefetch(size_t i) const { __builtin_prefetch(&itemAt(i)); }
     NamedEntry operator[](size_t i) const { return {name(i), id(i)}; }
 
     class const_iterator {
@@ -138,17 +154,24 @@ class NameList {
         size_t i_;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, items_.size()}; }
+    const_iterator end() const { return {this, size_}; }
 
   private:
+    // 64 KiB each: below the size the allocator maps apart, so a block
+    // freed is reused without asking the kernel again.
+    static constexpr size_t kCharsPerBlock = 32768;
+    static constexpr size_t kItemsPerBlock = 4096;
+    static constexpr int kPosBits = 16;  // a name starts below kCharsPerBlock
     struct Item {
-        quint32 offset;
+        quint32 at;  // block << kPosBits | position in the block
         quint32 length;
         quint64 id;
     };
-    std::vector<char16_t> chars_;
-    std::vector<Item> items_;
-    size_t pending_ = 0;
+    const Item& itemAt(size_t i) const { return items_[i / kItemsPerBlock][i % kItemsPerBlock]; }
+    std::vector<std::vector<char16_t>> chars_;
+    std::vector<std::vector<Item>> items_;
+    size_t used_ = 0;  // code units taken in the last block
+    size_t size_ = 0;
 };
 
 // What one look at an entry tells: its attribute word and last-write time.

@@ -7,18 +7,13 @@
 #include "platform/winpath.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace nw {
 
 namespace {
-
-// What the plan knows of one name of a folder.
-struct Slot {
-    qint32 holder = -1;  // the row whose old name this is
-    qint32 claim = -1;   // the row that takes this name first
-};
 
 struct Group {
     QString dir;  // with its trailing backslash
@@ -39,14 +34,18 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     std::vector<int> groupOf(count, -1);
 
     // Every name that takes part, numbered below so that equal names share
-    // one number. The old names come first, so that an old name is its own
-    // key, row for row: the passes over the rows below then go through the
-    // keys in order. The paths stay untouched until the numbering is done,
-    // so the views into them hold.
-    std::vector<NameRef> refs;
-    reserveLarge(refs, size_t(count) * 3);
+    // one number: the old names first, then each row's new name, the names
+    // of the folders above, and last the names on disk. An old name is so
+    // its own key, row for row, and row r's new name is name count + r.
+    // Only the hashes are kept; the characters are looked up in the paths
+    // and the folders' lists when two names must be compared.
+    const size_t newAt = size_t(count);
+    std::vector<quint64> hashes;
+    reserveLarge(hashes, size_t(count) * 3);
     constexpr int kAhead = 16;
-    auto fetchPath = [&](int row, QString PlanStep::*path) {
+    // Inlined by force: a call that only prefetches counts as one without
+    // effect, and the compiler drops it.
+    auto fetchPath = [&](int row, QString PlanStep::*path) __attribute__((always_inline)) {
         if (row < count) {
             const QString& p = plan.steps[row].*path;
             __builtin_prefetch(p.constData());
@@ -69,7 +68,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             }
             groupOf[row] = *it;
         }
-        refs.push_back(nameRef(QStringView(oldPath).mid(dir.size()), quint32(groupOf[row])));
+        hashes.push_back(hashName(QStringView(oldPath).mid(dir.size()), quint32(groupOf[row])));
+        // The identity comes from this read of the disk alone.
+        plan.steps[row].id = 0;
     }
     // The directories above each folder that are folders of the plan too:
     // an entry below one renamed earlier in the walk has a stale path by
@@ -99,8 +100,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     // A new name is looked up only where the walk renames the entry. What
     // the walk needs to know of the names themselves is noted while their
     // characters are at hand: the walk then touches no path.
-    enum : quint8 { kInvalid = 1, kGetsHidden = 2, kTooLong = 4 };
-    std::vector<qint32> newRef(count, -1);
+    enum : quint8 { kInvalid = 1, kGetsHidden = 2, kTooLong = 4, kRenames = 8 };
     std::vector<quint8> nameFlags(count, 0);
     // A name of at most 255 bytes fits below most folders; the new full
     // path is measured only below folders deep enough to make it too long.
@@ -111,33 +111,43 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             fs.pathBytes(dir.endsWith(u'\\') && dir.size() > 3 ? dir.chopped(1) : dir);
         dirBytes[gi] = bytes + 255 + 1 > FileSystem::kMaxPathBytes ? bytes + 1 : 0;
     }
+    // The new name as it is hashed and compared: the path after its
+    // folder's part.
+    auto newName = [&](int row) {
+        const QString& newPath = plan.steps[row].newPath;
+        const qsizetype d = groups[groupOf[row]].dir.size();
+        return newPath.size() >= d ? QStringView(newPath).mid(d) : QStringView();
+    };
     QByteArray encoded;
     for (int row = 0; row < count; ++row) {
         fetchPath(row + kAhead, &PlanStep::newPath);
         const PlanStep& s = plan.steps[row];
-        if (s.cls == StepClass::Passed || s.newPath == s.oldPath)
+        if (s.cls == StepClass::Passed || s.newPath == s.oldPath) {
+            // Its new name is its old one, which it holds already.
+            hashes.push_back(hashes[size_t(row)]);
             continue;
+        }
         const QString& dir = groups[groupOf[row]].dir;
         const qsizetype d = dir.size();
-        const QStringView name =
-            s.newPath.size() >= d ? QStringView(s.newPath).mid(d) : QStringView();
+        const QStringView name = newName(row);
         const bool invalid =
             !s.newPath.startsWith(dir) ||
             (plan.restoresNames ? !isValidEntryName(name) : isInvalidNewName(name));
+        quint8 flags = kRenames;
         if (invalid) {
-            nameFlags[row] = kInvalid;
+            flags |= kInvalid;
         } else if (dirBytes[groupOf[row]] > 0 &&
                    (!encodeName(name, encoded) ||
                     dirBytes[groupOf[row]] + encoded.size() > FileSystem::kMaxPathBytes)) {
-            nameFlags[row] = kTooLong;
+            flags |= kTooLong;
         } else if (name.startsWith(u'.') && !QStringView(s.oldPath).mid(d).startsWith(u'.'))
-            nameFlags[row] = kGetsHidden;
-        newRef[row] = qint32(refs.size());
-        refs.push_back(nameRef(name, quint32(groupOf[row])));
+            flags |= kGetsHidden;
+        nameFlags[row] = flags;
+        hashes.push_back(hashName(name, quint32(groupOf[row])));
     }
-    const size_t aboveAt = refs.size();
+    const size_t aboveAt = hashes.size();
     for (size_t i = 0; i < above.size(); ++i)
-        refs.push_back(nameRef(above[i].name, quint32(aboveFolder[i])));
+        hashes.push_back(hashName(above[i].name, quint32(aboveFolder[i])));
     // One read per directory; a read started ahead is waited for only now.
     FolderNames* known = readAlready ? readAlready() : nullptr;
     for (Group& g : groups) {
@@ -159,49 +169,93 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         g.disk = std::move(*names);
     }
 
-    const size_t diskAt = refs.size();
+    const size_t diskAt = hashes.size();
+    std::vector<size_t> diskStart;  // where each folder's names begin
     for (quint32 gi = 0; gi < groups.size(); ++gi) {
+        diskStart.push_back(hashes.size());
         const NameList& disk = groups[gi].disk;
         for (quint32 i = 0; i < disk.size(); ++i)
-            refs.push_back(nameRef(disk.name(i), gi));
+            hashes.push_back(hashName(disk.name(i), gi));
     }
     if (stop.stop_requested()) {
         plan.cancelled = true;
         return;
     }
-    const std::vector<quint32> keyOf = firstOfSameName(refs);
+    // Asked for every name that matches an earlier one, so kept to a few
+    // loads: the common plan has one folder.
+    std::vector<qsizetype> dirSize(groups.size());
+    for (size_t gi = 0; gi < groups.size(); ++gi)
+        dirSize[gi] = groups[gi].dir.size();
+    const bool oneFolder = groups.size() == 1;
+    auto tail = [](const QString& path, qsizetype from) {
+        return QStringView(path.constData() + from, path.size() - from);
+    };
+    auto nameAt = [&](size_t i) __attribute__((always_inline))->NameAt {
+        if (i < newAt) {
+            const int g = oneFolder ? 0 : groupOf[i];
+            return {tail(plan.steps[i].oldPath, dirSize[g]), quint32(g)};
+        }
+        if (i >= diskAt) {
+            const size_t g = oneFolder
+                                 ? 0
+                                 : size_t(std::upper_bound(diskStart.begin(), diskStart.end(), i) -
+                                          diskStart.begin()) -
+                                       1;
+            return {groups[g].disk.name(i - diskStart[g]), quint32(g)};
+        }
+        if (i < aboveAt)
+            return {newName(int(i - newAt)), quint32(groupOf[i - newAt])};
+        return {above[i - aboveAt].name, quint32(aboveFolder[i - aboveAt])};
+    };
+    auto fetch = [&](size_t i) __attribute__((always_inline)) {
+        if (i >= diskAt && oneFolder)
+            groups[0].disk.prefetch(i - diskAt);
+    };
+    std::vector<quint32> keyOf = firstOfSameName(std::move(hashes), nameAt, diskAt, fetch);
 
-    std::vector<char> onDisk = largeArray<char>(refs.size(), 0);
-    std::vector<quint64> diskId = largeArray<quint64>(refs.size(), 0);
+    // What the disk tells goes to the names that take part; then the
+    // folders' lists are done with.
+    const size_t keys = diskAt;
+    std::vector<char> onDisk = largeArray<char>(keys, 0);
     for (size_t gi = 0, i = diskAt; gi < groups.size(); ++gi) {
-        const NameList& disk = groups[gi].disk;
+        NameList& disk = groups[gi].disk;
         for (size_t local = 0; local < disk.size(); ++local, ++i) {
             const quint32 k = keyOf[i];
+            if (k >= keys)
+                continue;
             onDisk[k] = 1;
-            diskId[k] = disk.id(local);
+            if (k < newAt)
+                plan.steps[k].id = disk.id(local);
         }
+        disk = NameList();
     }
-    std::vector<Slot> byKey = largeArray<Slot>(refs.size());
-    std::vector<char> oldOnDisk(count, 0);
+    keyOf.resize(keys);
+    keyOf.shrink_to_fit();
+
+    // The row whose old name each key is, and the row that takes the name
+    // first. Old names hold the keys below count, new names any below
+    // aboveAt.
+    std::vector<qint32> holderOf = largeArray<qint32>(newAt, -1);
+    std::vector<qint32> claimOf = largeArray<qint32>(aboveAt, -1);
     for (int row = 0; row < count; ++row) {
         const quint32 k = keyOf[size_t(row)];
-        byKey[k].holder = row;
-        plan.steps[row].id = diskId[k];
-        oldOnDisk[row] = onDisk[k] || !groups[groupOf[row]].readable;
+        holderOf[k] = row;
+        if (k != quint32(row))
+            plan.steps[row].id = plan.steps[k].id;
     }
+    // An old name's key is the row itself or an earlier one.
+    auto oldOnDisk = [&](int row) {
+        return onDisk[keyOf[size_t(row)]] || !groups[groupOf[row]].readable;
+    };
     for (size_t i = 0; i < above.size(); ++i) {
-        const qint32 holder = byKey[keyOf[aboveAt + i]].holder;
+        const quint32 k = keyOf[aboveAt + i];
+        const qint32 holder = k < newAt ? holderOf[k] : -1;
         if (holder >= 0)
             groups[above[i].group].renamedAncestors.push_back(holder);
     }
 
-    std::vector<int> posOf(count);
-    for (int pos = 0; pos < count; ++pos)
-        posOf[plan.rowAt(pos)] = pos;
-    auto changes = [&](int row) {
-        const PlanStep& s = plan.steps[row];
-        return s.cls != StepClass::Passed && s.newPath != s.oldPath;
-    };
+    const bool reverse = plan.reverseWalk;
+    auto posOf = [count, reverse](int row) { return reverse ? count - 1 - row : row; };
 
     for (int pos = 0; pos < count; ++pos) {
         if ((pos & 1023) == 1023 && stop.stop_requested()) {
@@ -212,9 +266,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         PlanStep& step = plan.steps[row];
         if (step.cls == StepClass::Passed)
             continue;
-        if (newRef[row] < 0) {
+        if (!(nameFlags[row] & kRenames)) {
             // Nothing to rename, but a vanished entry is no success.
-            step.cls = oldOnDisk[row] ? StepClass::Unchanged : StepClass::EntryMissing;
+            step.cls = oldOnDisk(row) ? StepClass::Unchanged : StepClass::EntryMissing;
             continue;
         }
         const Group& g = groups[groupOf[row]];
@@ -222,7 +276,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             step.cls = StepClass::InvalidName;
             continue;
         }
-        if (!oldOnDisk[row]) {
+        if (!oldOnDisk(row)) {
             step.cls = StepClass::EntryMissing;
             continue;
         }
@@ -234,7 +288,7 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         bool staleParent = false;
         for (size_t a = 0; !resolveChains && a < g.renamedAncestors.size(); ++a) {
             const qint32 ancestor = g.renamedAncestors[a];
-            if (posOf[ancestor] < pos && movesAsPlanned(plan.steps[ancestor].cls)) {
+            if (posOf(ancestor) < pos && movesAsPlanned(plan.steps[ancestor].cls)) {
                 step.cls = StepClass::ParentRenamedEarlier;
                 step.other = ancestor;
                 staleParent = true;
@@ -244,21 +298,22 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         if (staleParent)
             continue;
 
-        const quint32 key = keyOf[size_t(newRef[row])];
-        Slot& target = byKey[key];
+        const quint32 key = keyOf[newAt + size_t(row)];
+        qint32& claim = claimOf[key];
+        const qint32 holder = key < newAt ? holderOf[key] : -1;
         StepClass cls = StepClass::Ok;
-        if (target.claim >= 0) {
+        if (claim >= 0) {
             step.cls = StepClass::SameNewName;
-            step.other = target.claim;
+            step.other = claim;
             continue;
         }
         // A holder gone from a folder that could be read frees its name.
-        if (target.holder >= 0 && target.holder != row && (onDisk[key] || !g.readable)) {
-            const int h = target.holder;
+        if (holder >= 0 && holder != row && (onDisk[key] || !g.readable)) {
+            const int h = holder;
             step.holder = h;
             const StepClass hc = plan.steps[h].cls;
-            if (posOf[h] > pos) {
-                const bool holderMoves = changes(h) && onDisk[key];
+            if (posOf(h) > pos) {
+                const bool holderMoves = (nameFlags[h] & kRenames) && onDisk[key];
                 cls = holderMoves ? StepClass::TargetFreedBySelection : StepClass::TargetExists;
             } else if (movesAsPlanned(hc)) {
                 cls = StepClass::Ok;
@@ -276,9 +331,9 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
             cls = StepClass::BecomesHidden;
         step.cls = cls;
         if (cls != StepClass::TargetExists) {
-            target.claim = row;
-            if (target.holder >= 0 && target.holder != row)
-                plan.steps[target.holder].claimed = true;
+            claim = row;
+            if (holder >= 0 && holder != row)
+                plan.steps[holder].claimed = true;
         }
     }
     if (!resolveChains)

@@ -43,8 +43,8 @@ quint64 hashName(QStringView name, quint32 folder) {
     return h;
 }
 
-std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
-    const size_t n = names.size();
+std::vector<quint32> firstOfSameHash(std::vector<quint64> hashes) {
+    const size_t n = hashes.size();
     // Sorted by the top bits of the hash into pieces of about a thousand,
     // each in the order of names; a piece's table then stays in the cache.
     int bits = 0;
@@ -53,23 +53,24 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
     const size_t pieces = size_t(1) << bits;
     auto pieceOf = [&](quint64 h) { return bits == 0 ? size_t(0) : size_t(h >> (64 - bits)); };
     std::vector<quint32> start(pieces + 1, 0);
-    for (const NameRef& r : names)
-        ++start[pieceOf(r.hash) + 1];
+    for (const quint64 h : hashes)
+        ++start[pieceOf(h) + 1];
     for (size_t p = 0; p < pieces; ++p)
         start[p + 1] += start[p];
+    // Within a piece the top bits are the same, so the low half of the hash
+    // is all an item needs to keep.
     struct Item {
-        quint64 hash;
+        quint32 low;
         quint32 at;
-        quint32 folder;
     };
     std::vector<Item> sorted = largeArray<Item>(n);
     {
         std::vector<quint32> fill(start.begin(), start.end() - 1);
         for (quint32 i = 0; i < n; ++i)
-            sorted[fill[pieceOf(names[i].hash)]++] = {names[i].hash, i, names[i].folder};
+            sorted[fill[pieceOf(hashes[i])]++] = {quint32(hashes[i]), i};
     }
+    std::vector<quint64>().swap(hashes);  // "= {}" would keep the room
 
-    // First by hash alone: the first name of each hash in its folder.
     std::vector<quint32> first = largeArray<quint32>(n);
     std::vector<quint32> cells;  // position in sorted + 1; 0 is free
     for (size_t p = 0; p < pieces; ++p) {
@@ -82,11 +83,11 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
         const size_t mask = cap - 1;
         for (quint32 k = from; k < to; ++k) {
             const Item& r = sorted[k];
-            size_t cell = size_t(r.hash) & mask;
+            size_t cell = size_t(r.low) & mask;
             quint32 same = r.at;
             while (cells[cell] != 0) {
                 const Item& known = sorted[cells[cell] - 1];
-                if (known.hash == r.hash && known.folder == r.folder) {
+                if (known.low == r.low) {
                     same = known.at;
                     break;
                 }
@@ -96,29 +97,6 @@ std::vector<quint32> firstOfSameName(const std::vector<NameRef>& names) {
                 cells[cell] = k + 1;
             first[r.at] = same;
         }
-    }
-
-    // Then every match is checked by its characters, going forward through
-    // names. Where two different names share a hash, the first equal name
-    // is searched for outright: practically never, and still right.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n)
-            __builtin_prefetch(&names[first[i + 2 * kAhead]]);
-        if (i + kAhead < n && first[i + kAhead] != i + kAhead)
-            __builtin_prefetch(names[first[i + kAhead]].chars);
-        const quint32 c = first[i];
-        if (c == i || names[c].name() == names[i].name())
-            continue;
-        quint32 same = quint32(i);
-        for (quint32 j = 0; j < i; ++j) {
-            if (names[j].hash == names[i].hash && names[j].folder == names[i].folder &&
-                names[j].name() == names[i].name()) {
-                same = j;
-                break;
-            }
-        }
-        first[i] = same;
     }
     return first;
 }

@@ -27,32 +27,35 @@ enum class BatchKind {
     CaptureDates,  // each file's last-write time becomes its capture time
 };
 
+// One per entry, so kept to 88 bytes: a plan of a million entries holds a
+// million of them. The narrow fields have room for far more than a plan
+// can hold (rows, sidecar members) or an entry can give (count, nanos).
 struct PlanStep {
     QString oldPath;
-    QString newPath;          // renames; equal to oldPath when nothing changes
-    qint64 oldTime = 0;       // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
-    qint64 newTime = 0;       // dates
-    quint64 id = 0;           // identity of the entry from the directory read; 0 unknown
-    qint32 other = -1;        // the row the class refers to
-    qint32 holder = -1;       // the row whose old path is this step's new path
-    qint32 countAdd = 0;      // what a success adds to the batch's count text
-    qint32 oldTimeNanos = 0;  // dates: what the old time holds below the millisecond
-    StepClass cls = StepClass::Ok;
-    bool hasOldTime = false;
+    QString newPath;         // renames; equal to oldPath when nothing changes
+    qint64 oldTime = 0;      // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
+    qint64 newTime = 0;      // dates
+    quint64 id = 0;          // identity of the entry from the directory read; 0 unknown
+    qint32 other : 30 = -1;  // the row the class refers to
+    bool hasOldTime : 1 = false;
     // Another step of the batch takes this step's old name: by the time this
     // step runs, the path may name that other entry.
-    bool claimed = false;
-
-    // Sidecar files: the member of this row's group whose problem the row
-    // shows (an index into BatchPlan::sidecars), or -1.
-    qint32 sidecar = -1;
+    bool claimed : 1 = false;
+    qint32 holder : 30 = -1;  // the row whose old path is this step's new path
     // "Aufnahmedatum einfügen": the file has no capture time, so its
     // last-write time went into the name (a warning, not a problem).
-    bool noCaptureTime = false;
+    bool noCaptureTime : 1 = false;
     // "Gleiche neue Namen nummerieren": the new name was taken and got a
     // number (a note, not a problem).
-    bool numbered = false;
+    bool numbered : 1 = false;
+    // Sidecar files: the member of this row's group whose problem the row
+    // shows (an index into BatchPlan::sidecars), or -1.
+    qint32 sidecar : 24 = -1;
+    StepClass cls : 8 = StepClass::Ok;
+    quint32 oldTimeNanos : 20 = 0;  // dates: what the old time holds below the millisecond
+    quint32 countAdd : 12 = 0;      // what a success adds to the batch's count text
 };
+static_assert(sizeof(PlanStep) <= 88);
 
 // How the run talks to the reporter: the two forms the batches have.
 enum class GaugeStyle {

@@ -213,6 +213,9 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     // withName puts the rest back around what they give.
     const NamePart part = settings.part;
     // Runs f(entry, name) for every entry, in list order, into the plan.
+    // Where the current entry's name begins, found once for the rules and
+    // the new path both.
+    qsizetype dirLength = 0;
     auto each = [&](auto f) {
         prefetch.emplace(fs, entries, options);
         for (int i = 0; i < count; ++i) {
@@ -222,6 +225,7 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             // The name is read in place: the rules only read it, and every
             // new name they give is built into a string of its own.
             QStringView name = namePartView(entry);
+            dirLength = entry.size() - name.size();
             if (part != NamePart::Whole) {
                 const NameSplit split = splitName(name);
                 // No extension to act on: the entry is left alone rather
@@ -235,9 +239,11 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             plan.steps.push_back(f(entry, QString::fromRawData(name.constData(), name.size())));
         }
     };
-    // The directory part and the new name, built in one string.
-    auto withName = [part](const QString& entry, const QString& name, qint32 countAdd = 0) {
-        const QStringView dir = directoryPartView(entry);
+    // The directory part and the new name, built in one string; called by
+    // the rules from within each, for the entry it is at.
+    auto withName = [part, &dirLength](const QString& entry, const QString& name,
+                                       qint32 countAdd = 0) {
+        const QStringView dir = QStringView(entry).left(dirLength);
         if (part != NamePart::Whole) {
             // A refused join plans the empty name, which is refused as invalid.
             const QString joined =

@@ -31,5 +31,38 @@ TEST(WinPath, RenameMustStayInItsDirectory) {
     }
 }
 
+// A list of many names, some longer than a block of the list, written
+// both ways (a reader's room taken only in part), gives back every name and
+// identity in order.
+TEST(NameListTest, KeepsEveryNameAcrossItsBlocks) {
+    std::vector<QString> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back(u"Bild %1 äöü.jpg"_s.arg(i));
+    names.insert(names.begin() + 7000, QString(40000, u'x'));
+    names.insert(names.begin() + 7001, QString());
+    names.push_back(QString(70000, u'y'));
+    NameList list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 2 == 0) {
+            list.append(names[i], quint64(i) * 3);
+            continue;
+        }
+        char16_t* out = list.prepare(size_t(names[i].size()) + 10);
+        std::copy(names[i].utf16(), names[i].utf16() + names[i].size(), out);
+        list.commit(size_t(names[i].size()), quint64(i) * 3);
+    }
+    ASSERT_EQ(list.size(), names.size());
+    size_t i = 0;
+    for (const NamedEntry e : list) {
+        ASSERT_EQ(e.name, names[i]) << i;
+        ASSERT_EQ(e.id, quint64(i) * 3) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, names.size());
+    const NameList moved = std::move(list);
+    EXPECT_EQ(moved.name(7000), names[7000]);
+    EXPECT_EQ(moved.name(names.size() - 1), names.back());
+}
+
 }  // namespace
 }  // namespace nw

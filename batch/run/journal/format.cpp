@@ -257,7 +257,7 @@ int appendRecords(QByteArray& text, const BatchPlan& plan, int from, int to, Ent
             appendNumber(text, s.oldTime);
             if (s.oldTimeNanos != 0) {
                 // Below the millisecond, as six digits.
-                char digits[8];
+                char digits[9];  // the field has room for seven
                 std::snprintf(digits, sizeof digits, ".%06d", int(s.oldTimeNanos));
                 text += digits;
             }

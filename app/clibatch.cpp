@@ -580,7 +580,7 @@ class Printer {
                     (step.hasOldTime ? formats.localDateTime(step.oldTime) : QStringLiteral("?")) +
                     QStringLiteral(" \u2192 ") + formats.localDateTime(step.newTime);
             } else {
-                const QByteArray newHost = host(step.newPath);
+                const QByteArray newHost = host(step.newPath());
                 out += QStringLiteral(" \u2192 ") +
                        printablePath(newHost.mid(newHost.lastIndexOf('/') + 1));
             }
@@ -601,7 +601,7 @@ class Printer {
             for (int m = 0; m < plan_.sidecarCount(row); ++m) {
                 const PlanStep& member =
                     plan_.sidecars[size_t(plan_.sidecarStart[size_t(row)] + m)];
-                const QByteArray newHost = host(member.newPath);
+                const QByteArray newHost = host(member.newPath());
                 out += QStringLiteral("  + %1 \u2192 %2\n")
                            .arg(printablePath(host(member.oldPath)),
                                 printablePath(newHost.mid(newHost.lastIndexOf('/') + 1)));
@@ -624,7 +624,7 @@ class Printer {
     QJsonObject stepObject(const PlanStep& step, int row, bool member) const {
         QJsonObject object;
         for (auto [key, path] : {std::pair{QStringLiteral("alterPfad"), step.oldPath},
-                                 std::pair{QStringLiteral("neuerPfad"), step.newPath}}) {
+                                 std::pair{QStringLiteral("neuerPfad"), step.newPath()}}) {
             if (plan_.isDates() && key == QStringLiteral("neuerPfad")) {
                 continue;
             }

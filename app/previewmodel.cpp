@@ -104,7 +104,7 @@ QString PreviewModel::newText(int row) const {
         }
         return locale_.localDateTime(step->newTime);
     }
-    const QString name = namePart(step->newPath);
+    const QString name = namePart(step->newPath());
     return name.isEmpty() ? emptyNameMark() : name;
 }
 

@@ -45,16 +45,14 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     constexpr int kAhead = 16;
     // Inlined by force: a call that only prefetches counts as one without
     // effect, and the compiler drops it.
-    auto fetchPath = [&](int row, QString PlanStep::*path) __attribute__((always_inline)) {
-        if (row < count) {
-            const QString& p = plan.steps[row].*path;
-            __builtin_prefetch(p.constData());
-            __builtin_prefetch(p.constData() + 32);
-        }
+    auto fetchText = [](QStringView text) __attribute__((always_inline)) {
+        __builtin_prefetch(text.data());
+        __builtin_prefetch(text.data() + 32);
     };
     // Group the rows by directory; neighbours in the list share one mostly.
     for (int row = 0; row < count; ++row) {
-        fetchPath(row + kAhead, &PlanStep::oldPath);
+        if (row + kAhead < count)
+            fetchText(plan.steps[row + kAhead].oldPath);
         const QString& oldPath = plan.steps[row].oldPath;
         const QStringView dir = directoryPartView(oldPath);
         if (row > 0 && groups[groupOf[row - 1]].dir == dir) {
@@ -113,16 +111,13 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
     }
     // The new name as it is hashed and compared: the path after its
     // folder's part.
-    auto newName = [&](int row) {
-        const QString& newPath = plan.steps[row].newPath;
-        const qsizetype d = groups[groupOf[row]].dir.size();
-        return newPath.size() >= d ? QStringView(newPath).mid(d) : QStringView();
-    };
+    auto newName = [&](int row) { return plan.steps[row].newName(); };
     QByteArray encoded;
     for (int row = 0; row < count; ++row) {
-        fetchPath(row + kAhead, &PlanStep::newPath);
+        if (row + kAhead < count)
+            fetchText(plan.steps[row + kAhead].newName());
         const PlanStep& s = plan.steps[row];
-        if (s.cls == StepClass::Passed || s.newPath == s.oldPath) {
+        if (s.cls == StepClass::Passed || s.keepsPath()) {
             // Its new name is its old one, which it holds already.
             hashes.push_back(hashes[size_t(row)]);
             continue;
@@ -130,9 +125,8 @@ void classifyRenames(FileSystem& fs, BatchPlan& plan, const std::stop_token& sto
         const QString& dir = groups[groupOf[row]].dir;
         const qsizetype d = dir.size();
         const QStringView name = newName(row);
-        const bool invalid =
-            !s.newPath.startsWith(dir) ||
-            (plan.restoresNames ? !isValidEntryName(name) : isInvalidNewName(name));
+        const bool invalid = !s.newPathInFolder() || (plan.restoresNames ? !isValidEntryName(name)
+                                                                         : isInvalidNewName(name));
         quint8 flags = kRenames;
         if (invalid) {
             flags |= kInvalid;

@@ -146,7 +146,7 @@ void fetchEntryAhead(const QStringList& entries, int i) {
 PlanStep dateStep(const QString& entry, const std::optional<qint64>& newTime) {
     PlanStep step;
     step.oldPath = entry;
-    step.newPath = entry;
+    step.setNewPath(entry);
     step.newTime = newTime.value_or(0);
     if (!newTime)
         step.cls = StepClass::TimeNotStorable;

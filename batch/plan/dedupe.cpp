@@ -66,9 +66,9 @@ class TakenPaths {
         if (!stepsDone_) {
             stepsDone_ = true;
             for (const PlanStep& s : plan_.steps)
-                paths_ << s.oldPath << s.newPath;
+                paths_ << s.oldPath << s.newPath();
             for (const PlanStep& s : plan_.sidecars)
-                paths_ << s.oldPath << s.newPath;
+                paths_ << s.oldPath << s.newPath();
         }
         if (dirsDone_.contains(dir))
             return;
@@ -99,10 +99,10 @@ bool fits(FileSystem& fs, const QString& dir, const QString& name) {
 bool numberRow(FileSystem& fs, BatchPlan& plan, int row, TakenPaths& taken) {
     PlanStep& step = plan.steps[size_t(row)];
     const QString dir = directoryPart(step.oldPath);
-    if (!step.newPath.startsWith(dir))
+    if (!step.newPathInFolder())
         return false;
     const QString oldName = step.oldPath.mid(dir.size());
-    const QString name = step.newPath.mid(dir.size());
+    const QString name = step.newName().toString();
     QStringList memberNames;
     for (int k = 0; k < plan.sidecarCount(row); ++k)
         memberNames << namePart(plan.sidecars[size_t(plan.sidecarStart[size_t(row)] + k)].oldPath);
@@ -128,7 +128,7 @@ bool numberRow(FileSystem& fs, BatchPlan& plan, int row, TakenPaths& taken) {
             continue;
         for (const QString& p : paths)
             taken.insert(p);
-        step.newPath = paths.front();
+        step.setNewPath(paths.front());
         return true;
     }
 }
@@ -174,7 +174,7 @@ void classifyNumberingDuplicates(FileSystem& fs, BatchPlan& plan, const std::sto
                 if (numberedPath[size_t(row)].isEmpty() &&
                     conflictTier(plan, row, posOf, resolveChains) == tier &&
                     numberRow(fs, plan, row, taken)) {
-                    numberedPath[size_t(row)] = plan.steps[size_t(row)].newPath;
+                    numberedPath[size_t(row)] = plan.steps[size_t(row)].newPath();
                     numbered = true;
                 }
             }
@@ -184,7 +184,7 @@ void classifyNumberingDuplicates(FileSystem& fs, BatchPlan& plan, const std::sto
         plan.steps = made;
         for (int row = 0; row < count; ++row) {
             if (!numberedPath[size_t(row)].isEmpty()) {
-                plan.steps[size_t(row)].newPath = numberedPath[size_t(row)];
+                plan.steps[size_t(row)].setNewPath(numberedPath[size_t(row)]);
                 plan.steps[size_t(row)].numbered = true;
             }
         }

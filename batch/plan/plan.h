@@ -10,6 +10,7 @@
 // stop request makes them return early with `cancelled` set.
 #include "batch/plan/stepclass.h"
 #include "platform/filesystem.h"
+#include "platform/winpath.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,42 @@ enum class BatchKind {
 // can hold (rows, sidecar members) or an entry can give (count, nanos).
 struct PlanStep {
     QString oldPath;
-    QString newPath;         // renames; equal to oldPath when nothing changes
+
+  private:
+    QString newTail_;  // see newPath()
+
+  public:
+    // Renames: the new path, kept as the name that follows oldPath's folder
+    // part (a million steps then do not each repeat their folder), or whole
+    // where it is oldPath itself or does not start with that folder.
+    QString newPath() const;
+    void setNewPath(QString path);
+    // The new path as a name in oldPath's folder.
+    void setNewName(QString name);
+    // The new path's part after oldPath's folder part; empty where it does
+    // not start with that folder.
+    QStringView newName() const {
+        if (!newWhole_) {
+            return newTail_;
+        }
+        const QStringView dir = directoryPartView(oldPath);
+        return newTail_.startsWith(dir) ? QStringView(newTail_).mid(dir.size()) : QStringView();
+    }
+    bool newPathInFolder() const {
+        return !newWhole_ || newTail_.startsWith(directoryPartView(oldPath));
+    }
+    // A step from oldPath to newPath, the rest as a new step has it.
+    static PlanStep rename(QString oldPath, QString newPath) {
+        PlanStep s;
+        s.oldPath = std::move(oldPath);
+        s.setNewPath(std::move(newPath));
+        return s;
+    }
+    // The new path is oldPath: the step changes no name.
+    bool keepsPath() const {
+        return newWhole_ ? newTail_ == oldPath
+                         : QStringView(oldPath).mid(directoryPartView(oldPath).size()) == newTail_;
+    }
     qint64 oldTime = 0;      // dates: milliseconds since 1970-01-01 UTC, when hasOldTime
     qint64 newTime = 0;      // dates
     quint64 id = 0;          // identity of the entry from the directory read; 0 unknown
@@ -53,7 +89,10 @@ struct PlanStep {
     qint32 sidecar : 24 = -1;
     StepClass cls : 8 = StepClass::Ok;
     quint32 oldTimeNanos : 20 = 0;  // dates: what the old time holds below the millisecond
-    quint32 countAdd : 12 = 0;      // what a success adds to the batch's count text
+    quint32 countAdd : 11 = 0;      // what a success adds to the batch's count text
+
+  private:
+    bool newWhole_ : 1 = true;  // newTail_ is the whole new path
 };
 static_assert(sizeof(PlanStep) <= 88);
 

@@ -30,7 +30,7 @@ bool stopNow(int i, const PlanOptions& options, BatchPlan& plan) {
 PlanStep passedStep(const QString& entry) {
     PlanStep s;
     s.oldPath = entry;
-    s.newPath = entry;
+    s.setNewPath(entry);
     s.cls = StepClass::Passed;
     return s;
 }
@@ -59,7 +59,16 @@ BatchPlan nothingPlan(BatchKind kind) {
 PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) {
     PlanStep s;
     s.oldPath = entry;
-    s.newPath = std::move(newPath);
+    s.setNewPath(std::move(newPath));
+    s.countAdd = countAdd;
+    return s;
+}
+
+// A rename to a name in the entry's own folder: the folder is not repeated.
+PlanStep namedStep(const QString& entry, QString newName, qint32 countAdd = 0) {
+    PlanStep s;
+    s.oldPath = entry;
+    s.setNewName(std::move(newName));
     s.countAdd = countAdd;
     return s;
 }
@@ -159,8 +168,8 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
             return plan;
         const QString& entry = entries[i];
         plan.steps.push_back(
-            renameStep(entry, sequentialNewPath(entry, settings.addition,
-                                                numericCounter(*n, i, width), settings.extension)));
+            namedStep(entry, sequentialNewName(entry, settings.addition,
+                                               numericCounter(*n, i, width), settings.extension)));
     }
     return finishRenamePlan(fs, std::move(plan), options, &prefetch);
 }
@@ -184,8 +193,8 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
         if (stopNow(i, options, plan))
             return plan;
         const QString& entry = entries[i];
-        plan.steps.push_back(renameStep(
-            entry, sequentialNewPath(entry, settings.addition, example, settings.extension)));
+        plan.steps.push_back(namedStep(
+            entry, sequentialNewName(entry, settings.addition, example, settings.extension)));
         advanceAlphabeticCounter(example);
     }
     plan.exampleAfter = example;
@@ -213,9 +222,6 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     // withName puts the rest back around what they give.
     const NamePart part = settings.part;
     // Runs f(entry, name) for every entry, in list order, into the plan.
-    // Where the current entry's name begins, found once for the rules and
-    // the new path both.
-    qsizetype dirLength = 0;
     auto each = [&](auto f) {
         prefetch.emplace(fs, entries, options);
         for (int i = 0; i < count; ++i) {
@@ -225,7 +231,6 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
             // The name is read in place: the rules only read it, and every
             // new name they give is built into a string of its own.
             QStringView name = namePartView(entry);
-            dirLength = entry.size() - name.size();
             if (part != NamePart::Whole) {
                 const NameSplit split = splitName(name);
                 // No extension to act on: the entry is left alone rather
@@ -241,19 +246,14 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     };
     // The directory part and the new name, built in one string; called by
     // the rules from within each, for the entry it is at.
-    auto withName = [part, &dirLength](const QString& entry, const QString& name,
-                                       qint32 countAdd = 0) {
-        const QStringView dir = QStringView(entry).left(dirLength);
+    auto withName = [part](const QString& entry, const QString& name, qint32 countAdd = 0) {
         if (part != NamePart::Whole) {
             // A refused join plans the empty name, which is refused as invalid.
-            const QString joined =
-                joinName(splitName(namePartView(entry)), part, name).value_or(QString());
-            return renameStep(entry, dir.toString() + joined, countAdd);
+            return namedStep(
+                entry, joinName(splitName(namePartView(entry)), part, name).value_or(QString()),
+                countAdd);
         }
-        QString path;
-        path.reserve(dir.size() + name.size());
-        path.append(dir).append(name);
-        return renameStep(entry, std::move(path), countAdd);
+        return namedStep(entry, name, countAdd);
     };
 
     // A field that is not a whole number: an empty selection plans nothing,

@@ -34,7 +34,7 @@ bool isFile(FileSystem& fs, const QString& path) {
 }
 
 bool renames(const PlanStep& s) {
-    return s.cls != StepClass::Passed && s.newPath != s.oldPath;
+    return s.cls != StepClass::Passed && !s.keepsPath();
 }
 
 struct Member {
@@ -67,7 +67,7 @@ void findInFolder(FileSystem& fs, const BatchPlan& plan, const QString& dir,
     std::vector<std::vector<quint32>> mine(rows.size());
     auto claim = [&](size_t j, QStringView key) {
         const PlanStep& s = plan.steps[size_t(rows[j])];
-        if (!renames(s) || !s.newPath.startsWith(dir))
+        if (!renames(s) || !s.newPathInFolder())
             return;
         const auto candidates = byBase.constFind(key);
         if (candidates == byBase.constEnd())
@@ -99,7 +99,7 @@ void findInFolder(FileSystem& fs, const BatchPlan& plan, const QString& dir,
             continue;
         const PlanStep& s = plan.steps[size_t(rows[j])];
         const QStringView name = QStringView(s.oldPath).mid(dir.size());
-        const QStringView newName = QStringView(s.newPath).mid(dir.size());
+        const QStringView newName = s.newName();
         std::vector<Member>& out = found[size_t(rows[j])];
         for (quint32 i : mine[j]) {
             const QStringView member = disk.name(i);
@@ -190,7 +190,7 @@ void classifyWithSidecars(FileSystem& fs, BatchPlan& plan, const std::stop_token
         plan.sidecarStart[size_t(row)] = k;
         for (Member& member : found[size_t(row)]) {
             members[size_t(k)].oldPath = std::move(member.oldPath);
-            members[size_t(k)].newPath = std::move(member.newPath);
+            members[size_t(k)].setNewPath(std::move(member.newPath));
             ownerOf[size_t(k)] = row;
             ++k;
         }

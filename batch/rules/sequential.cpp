@@ -145,6 +145,15 @@ QString sequentialNewPath(const QString& entryPath, const QString& addition, con
     return path;
 }
 
+QString sequentialNewName(const QString& entryPath, const QString& addition, const QString& counter,
+                          const QString& extensionField) {
+    const QString extension = newExtension(entryPath, extensionField);
+    QString name;
+    name.reserve(addition.size() + counter.size() + extension.size());
+    name.append(addition).append(counter).append(extension);
+    return name;
+}
+
 std::optional<QString> firstSequentialName(const QString& entryPath, bool alphabetic,
                                            const NamingSettings& settings) {
     if (alphabetic) {

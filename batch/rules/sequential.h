@@ -33,6 +33,9 @@ void advanceAlphabeticCounter(QString& example);
 // Directory part of the entry + addition + counter + extension.
 QString sequentialNewPath(const QString& entryPath, const QString& addition, const QString& counter,
                           const QString& extensionField);
+// The same without the directory part: the new name alone.
+QString sequentialNewName(const QString& entryPath, const QString& addition, const QString& counter,
+                          const QString& extensionField);
 
 // The new full path the first entry would get, computed exactly as the run
 // computes it. nullopt when the numeric example does not convert.

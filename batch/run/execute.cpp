@@ -178,7 +178,7 @@ class Executor {
                 return false;
         }
         changed_ = true;
-        return fs_.rename(step.oldPath, step.newPath);
+        return fs_.rename(step.oldPath, step.newPath());
     }
 
     // Whether another step of this run may have put its entry at this
@@ -263,7 +263,7 @@ class Executor {
         for (int k = plan_.sidecarStart[size_t(row) + 1] - 1; k >= plan_.sidecarStart[size_t(row)];
              --k) {
             const PlanStep& member = plan_.sidecars[size_t(k)];
-            if (memberOk_[size_t(k)] && fs_.rename(member.newPath, member.oldPath))
+            if (memberOk_[size_t(k)] && fs_.rename(member.newPath(), member.oldPath))
                 memberOk_[size_t(k)] = 0;
         }
     }
@@ -288,7 +288,7 @@ class Executor {
         if (pos + kAhead < count_) {
             const PlanStep& next = plan_.steps[plan_.rowAt(pos + kAhead)];
             __builtin_prefetch(next.oldPath.constData());
-            __builtin_prefetch(next.newPath.constData());
+            __builtin_prefetch(next.newName().data());
         }
     }
 
@@ -436,20 +436,20 @@ class Executor {
         int failedAt = -1;
         for (int i = n - 1; i >= 1; --i) {
             const PlanStep& s = unit(chain[i]);
-            if (!fs_.rename(s.oldPath, s.newPath)) {
+            if (!fs_.rename(s.oldPath, s.newPath())) {
                 failedAt = i;
                 break;
             }
             ok[i] = 1;
         }
-        if (failedAt < 0 && fs_.rename(temp, first.newPath)) {
+        if (failedAt < 0 && fs_.rename(temp, first.newPath())) {
             ok[0] = 1;
         } else {
             // Back out in reverse; a name taken meanwhile by another program
             // ends the backing out, and those entries keep their new names.
             for (int i = failedAt < 0 ? 1 : failedAt + 1; i < n; ++i) {
                 const PlanStep& s = unit(chain[i]);
-                if (!fs_.rename(s.newPath, s.oldPath))
+                if (!fs_.rename(s.newPath(), s.oldPath))
                     break;
                 ok[i] = 0;
             }

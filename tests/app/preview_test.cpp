@@ -189,7 +189,7 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
     int empty = 0;
     for (int row = 0; row < 30; ++row) {
         const PlanStep& step = plan->steps[size_t(row)];
-        SCOPED_TRACE(step.newPath.toStdString());
+        SCOPED_TRACE(step.newPath().toStdString());
         if (step.cls == StepClass::Ok) {
             EXPECT_EQ(column().at(row), QStringLiteral("zufällig"));
             EXPECT_FALSE(cell(row, Qt::ToolTipRole).isValid());
@@ -198,7 +198,7 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
         ++red;
         EXPECT_EQ(cell(row, Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
         EXPECT_EQ(cell(row, Qt::ToolTipRole).toString(), stepClassText(step.cls, step.other));
-        if (step.newPath == QStringLiteral("C:\\F\\")) {
+        if (step.newPath() == QStringLiteral("C:\\F\\")) {
             ++empty;
             EXPECT_EQ(column().at(row), emptyNameMark());
         }
@@ -211,7 +211,7 @@ TEST_F(PreviewTest, RandomNamesShowWhatStandsInTheirWayAndRunAsPlanned) {
     f.goClick();
     EXPECT_EQ(closer.texts.size(), red);
     for (const PlanStep& step : steps) {
-        const bool renamed = fs.exists(step.newPath) && !fs.exists(step.oldPath);
+        const bool renamed = fs.exists(step.newPath()) && !fs.exists(step.oldPath);
         EXPECT_EQ(renamed, step.cls == StepClass::Ok) << step.oldPath.toStdString();
     }
     EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),

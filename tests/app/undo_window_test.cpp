@@ -251,7 +251,7 @@ TEST_F(UndoWindowTest, AnUnfinishedBatchIsOfferedForUndoAtStart) {
         JournalWriter writer(store);
         QString message;
         ASSERT_TRUE(writer.begin(plan, false, message)) << message.toStdString();
-        ASSERT_TRUE(fs.rename(before[0], plan.steps[0].newPath));
+        ASSERT_TRUE(fs.rename(before[0], plan.steps[0].newPath()));
     }
     ASSERT_TRUE(store.lastBatchUnfinished());
     TForm1& f = form(&store);

@@ -241,7 +241,7 @@ TEST_F(CaptureBatch, InsertsThePatternAtThePosition) {
         r.modification = {kInsertCapture, u(c.pattern), u(c.position)};
         const BatchPlan plan = makePlan(fs, r, test::german());
         ASSERT_EQ(plan.steps.size(), 1u) << c.name;
-        EXPECT_EQ(namePart(plan.steps[0].newPath), u(c.expected)) << c.name;
+        EXPECT_EQ(namePart(plan.steps[0].newPath()), u(c.expected)) << c.name;
         EXPECT_EQ(plan.steps[0].cls, StepClass::Ok) << c.name;
         EXPECT_EQ(plan.steps[0].noCaptureTime, !c.taken) << c.name;
     }
@@ -280,7 +280,7 @@ TEST_F(CaptureBatch, FieldsAndNamesTheInsertionRefuses) {
     const BatchPlan slash = plan("JJJJ/MM ", "0");
     EXPECT_EQ(slash.run, BatchPlan::Run::Walk);
     for (const PlanStep& step : slash.steps)
-        EXPECT_EQ(step.cls, StepClass::InvalidName) << step.newPath.toStdString();
+        EXPECT_EQ(step.cls, StepClass::InvalidName) << step.newPath().toStdString();
     // A name another file holds is taken, as for any modification.
     file("2024 a.jpg");
     EXPECT_EQ(plan("JJJJ ", "0").steps[0].cls, StepClass::TargetExists);

@@ -67,7 +67,7 @@ BatchPlan handPlan(FileSystem& fs, const QString& rel,
     for (const auto& [from, to] : renames) {
         PlanStep s;
         s.oldPath = dir + from;
-        s.newPath = dir + to;
+        s.setNewPath(dir + to);
         plan.steps.push_back(s);
     }
     classifyRenames(fs, plan);

@@ -216,7 +216,7 @@ TEST_P(NumberDuplicates, PlanMarksNumberedRowsAndTheRunReplacesNothing) {
     request.resolveChains = true;
     BatchPlan plan = makePlan(w.fs(), request, test::german(), PlanOptions::forRun(true));
     ASSERT_EQ(plan.steps.size(), 2u);
-    EXPECT_EQ(plan.steps[0].newPath, World::path(u("foto (2).jpg")));
+    EXPECT_EQ(plan.steps[0].newPath(), World::path(u("foto (2).jpg")));
     EXPECT_EQ(plan.steps[0].cls, StepClass::Ok);
     EXPECT_TRUE(plan.steps[0].numbered);
     EXPECT_FALSE(plan.steps[1].numbered);
@@ -278,7 +278,7 @@ TEST_P(NumberDuplicates, RandomBatchesRunAsPlannedAndLoseNothing) {
             invalid += s.cls == StepClass::InvalidName ? 1 : 0;
         QString steps;
         for (const PlanStep& s : run.plan.steps)
-            steps += s.oldPath + QStringLiteral(" -> ") + s.newPath + QStringLiteral(" ") +
+            steps += s.oldPath + QStringLiteral(" -> ") + s.newPath() + QStringLiteral(" ") +
                      stepClassText(s.cls) + QStringLiteral("\n");
         ASSERT_EQ(run.result.failed, invalid) << "round " << round << (chains ? " chains" : "")
                                               << (request.sidecars ? " sidecars" : "") << "\n"
@@ -303,7 +303,7 @@ TEST_P(NumberDuplicates, RandomBatchesRunAsPlannedAndLoseNothing) {
             if (isSkippedByRun(s.cls))
                 continue;
             const QString oldName = namePart(s.oldPath);
-            EXPECT_EQ(after.at(namePart(s.newPath)), before.at(oldName)) << "round " << round;
+            EXPECT_EQ(after.at(namePart(s.newPath())), before.at(oldName)) << "round " << round;
         }
         RecordingReporter undoReporter;
         undoLatest(w.fs(), store, undoReporter);

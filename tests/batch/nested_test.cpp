@@ -99,7 +99,7 @@ TEST_P(Nested, SwappedParentsKeepTheirChildren) {
         EXPECT_TRUE(undo.message.isEmpty()) << undo.message.toStdString();
         EXPECT_EQ(undo.restored,
                   std::count_if(plan.steps.begin(), plan.steps.end(),
-                                [](const PlanStep& s) { return s.newPath != s.oldPath; }));
+                                [](const PlanStep& s) { return s.newPath() != s.oldPath; }));
         EXPECT_EQ(entriesById(w), before);
     } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -143,7 +143,7 @@ TEST_P(Nested, InListOrderAStalePathIsNeverUsed) {
     for (const auto& [from, to] : {std::pair{"a", "c"}, {"b", "a"}, {"a\\x", "a\\y"}}) {
         PlanStep s;
         s.oldPath = World::path(u(from));
-        s.newPath = World::path(u(to));
+        s.setNewPath(World::path(u(to)));
         plan.steps.push_back(s);
     }
     classifyRenames(w.fs(), plan);
@@ -228,8 +228,9 @@ TEST(NestedOnDisk, PathLongerThanTheSystemAllows) {
     const qsizetype room = FileSystem::kMaxPathBytes - w.fs().pathBytes(World::path(rel)) - 1;
     BatchPlan plan;
     plan.kind = BatchKind::Modification;
-    plan.steps.push_back({shortName, World::path(rel) + u'\\' + QString(room + 1, u'n')});
-    plan.steps.push_back({fits, World::path(rel) + u'\\' + QString(room, u'n')});
+    plan.steps.push_back(
+        PlanStep::rename(shortName, World::path(rel) + u'\\' + QString(room + 1, u'n')));
+    plan.steps.push_back(PlanStep::rename(fits, World::path(rel) + u'\\' + QString(room, u'n')));
     classifyRenames(w.fs(), plan);
     EXPECT_EQ(plan.steps[0].cls, StepClass::PathTooLong);
     ASSERT_LT(room, 255);
@@ -295,8 +296,8 @@ TEST(NestedOnDisk, RandomTreesPlanEqualsRunAndUndoRestores) {
                 for (size_t i = 0; i < rows.size(); ++i) {
                     PlanStep& s = plan.steps[size_t(rows[i])];
                     s.oldPath = entries[rows[i]];
-                    s.newPath = gen() % 6 == 0 ? dir + QStringLiteral("n%1").arg(gen() % 3)
-                                               : entries[to[i]];
+                    s.setNewPath(gen() % 6 == 0 ? dir + QStringLiteral("n%1").arg(gen() % 3)
+                                                : entries[to[i]]);
                 }
             }
             classifyRenames(w.fs(), plan, {}, {}, true);
@@ -308,7 +309,7 @@ TEST(NestedOnDisk, RandomTreesPlanEqualsRunAndUndoRestores) {
         for (const PlanStep& s : plan.steps) {
             if (s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
                 s.cls == StepClass::TargetFreedBySelection)
-                newName[s.oldPath.mid(3)] = s.newPath.mid(s.newPath.lastIndexOf(u'\\') + 1);
+                newName[s.oldPath.mid(3)] = s.newPath().mid(s.newPath().lastIndexOf(u'\\') + 1);
         }
         std::map<quint64, QString> expected;
         for (const auto& [id, rel] : before) {

@@ -144,7 +144,7 @@ TEST_F(EntryOrderTest, TheInsertedCounterFollowsTheOrderAndKeepsTheNames) {
     const BatchPlan p = makePlan(fs, request, test::german());
     QStringList newNames;
     for (const PlanStep& s : p.steps)
-        newNames << namePartView(s.newPath).toString();
+        newNames << namePartView(s.newPath()).toString();
     EXPECT_EQ(newNames, (QStringList{u"01Bild10.jpg"_s, u"02Bild02.jpg"_s, u"03Apfel10.jpg"_s,
                                      u"04\u00c4pfel3.jpg"_s, u"05Bild2.jpg"_s}));
 }

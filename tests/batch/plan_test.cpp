@@ -38,6 +38,45 @@ BatchPlan modify(World& w, const QStringList& entries, const char* modification,
     return planNameModification(w.fs(), entries, {u(modification), p1, p2}, random, 7, german());
 }
 
+// A step keeps its new path as a name beside the old path's folder where it
+// can; every form must give back exactly the path it was given.
+TEST(PlanStepPaths, EveryNewPathComesBackAsGiven) {
+    struct Case {
+        const char* oldPath;
+        const char* newPath;
+        bool inFolder;
+        const char* name;  // the part after the old path's folder
+        bool keeps;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\F\\a.jpg", "C:\\F\\b.jpg", true, "b.jpg", false},
+        {"C:\\F\\a.jpg", "C:\\F\\a.jpg", true, "a.jpg", true},
+        {"C:\\F\\a.jpg", "C:\\F\\", true, "", false},
+        {"C:\\F\\a.jpg", "C:\\G\\a.jpg", false, "", false},
+        {"C:\\F\\a.jpg", "C:\\F\\x\\y", true, "x\\y", false},
+        {"C:\\a.jpg", "C:\\b", true, "b", false},
+        {"", "", true, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldPath) + " -> " + c.newPath);
+        const PlanStep s = PlanStep::rename(u(c.oldPath), u(c.newPath));
+        EXPECT_EQ(s.newPath(), u(c.newPath));
+        EXPECT_EQ(s.newPathInFolder(), c.inFolder);
+        EXPECT_EQ(s.newName().toString(), u(c.name));
+        EXPECT_EQ(s.keepsPath(), c.keeps);
+        // A copy and a name set anew say the same.
+        const PlanStep copy = s;
+        EXPECT_EQ(copy.newPath(), u(c.newPath));
+        if (c.inFolder && *c.oldPath != 0) {
+            PlanStep named;
+            named.oldPath = u(c.oldPath);
+            named.setNewName(u(c.name));
+            EXPECT_EQ(named.newPath(), u(c.newPath));
+            EXPECT_EQ(named.keepsPath(), c.keeps);
+        }
+    }
+}
+
 class PlanClasses : public ::testing::TestWithParam<bool> {};
 
 // One case per class: a folder, a plan over it, the class of every row. The
@@ -384,7 +423,7 @@ TEST_P(PlanClasses, RunEqualsPlan) {
             const bool moves = s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||
                                (resolve && s.cls == StepClass::TargetFreedBySelection);
             if (moves)
-                rebuilt[s.newPath.mid(3)] = start.at(s.oldPath.mid(3));
+                rebuilt[s.newPath().mid(3)] = start.at(s.oldPath.mid(3));
         }
 
         RecordingReporter reporter;
@@ -392,7 +431,7 @@ TEST_P(PlanClasses, RunEqualsPlan) {
         executePlan(w.fs(), plan, reporter, {resolve, nullptr, &outcomes});
         for (size_t i = 0; i < plan.steps.size(); ++i) {
             const PlanStep& s = plan.steps[i];
-            SCOPED_TRACE(s.oldPath.toStdString() + " -> " + s.newPath.toStdString());
+            SCOPED_TRACE(s.oldPath.toStdString() + " -> " + s.newPath().toStdString());
             if (s.cls == StepClass::Passed)
                 EXPECT_EQ(outcomes[i], StepOutcome::NotRun);
             else if (s.cls == StepClass::Ok || s.cls == StepClass::BecomesHidden ||

@@ -159,7 +159,7 @@ TEST(NamePartPlans, EachModificationActsOnTheChosenPartOnly) {
         const BatchPlan plan =
             planOf(w, modification({entry}, c.modification, u(c.p1), u(c.p2), c.part));
         ASSERT_EQ(plan.steps.size(), 1u);
-        EXPECT_EQ(plan.steps[0].newPath, World::path(u(c.expected)));
+        EXPECT_EQ(plan.steps[0].newPath(), World::path(u(c.expected)));
         EXPECT_EQ(plan.steps[0].cls, c.cls) << stepClassText(plan.steps[0].cls).toStdString();
     }
 }
@@ -174,7 +174,7 @@ TEST(CounterPlans, FollowTheStepsAndKeepTheOldName) {
         QStringList out;
         for (const PlanStep& s :
              planOf(w, modification(entries, kCounter, u(example), u(position), part)).steps) {
-            out << namePart(s.newPath);
+            out << namePart(s.newPath());
         }
         return out;
     };

@@ -402,12 +402,12 @@ TEST_P(Sidecars, RandomGroupsLoseNothingAndUndoWhole) {
         const BatchPlan& plan = run.plan;
         for (int row = 0; row < int(plan.steps.size()); ++row) {
             const PlanStep& s = plan.steps[size_t(row)];
-            const bool moved = s.newPath != s.oldPath && w.exists(namePart(s.newPath)) &&
-                               after.at(namePart(s.newPath)) == before.at(namePart(s.oldPath));
+            const bool moved = s.newPath() != s.oldPath && w.exists(namePart(s.newPath())) &&
+                               after.at(namePart(s.newPath())) == before.at(namePart(s.oldPath));
             for (int k = 0; k < plan.sidecarCount(row); ++k) {
                 const PlanStep& m = plan.sidecars[size_t(plan.sidecarStart[size_t(row)] + k)];
                 const int memberTag = before.at(namePart(m.oldPath));
-                const QString where = namePart(moved ? m.newPath : m.oldPath);
+                const QString where = namePart(moved ? m.newPath() : m.oldPath);
                 ASSERT_TRUE(after.count(where) && after.at(where) == memberTag)
                     << "round " << round << ": " << where.toStdString();
             }

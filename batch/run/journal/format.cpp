@@ -205,8 +205,9 @@ void appendRename(QByteArray& text, int row, const PlanStep& s, QStringView dir,
     appendPath(text, QStringView(s.oldPath).mid(dir.size()));
     text += '\t';
     // A new path outside the folder is no name: keep it whole.
-    appendPath(text, s.newPath.startsWith(dir) ? QStringView(s.newPath).mid(dir.size())
-                                               : QStringView(s.newPath));
+    const QString newPath = s.newPath();
+    appendPath(text, newPath.startsWith(dir) ? QStringView(newPath).mid(dir.size())
+                                             : QStringView(newPath));
     text += '\t';
     // The number alone is no proof: it is handed on once the entry
     // is gone. Looked at now, before the run renames the entry.

@@ -23,7 +23,7 @@ BatchPlan renamePlan(FileSystem& fs, const JournalContent& content, bool resolve
     for (const RenameRecord& r : content.renames) {
         PlanStep s;
         s.oldPath = r.oldPath;
-        s.newPath = r.newPath;
+        s.setNewPath(r.newPath);
         plan.steps.push_back(std::move(s));
     }
     classifyRenames(fs, plan, {}, {}, resolveChains);
@@ -50,7 +50,7 @@ BatchPlan timePlan(FileSystem& fs, const JournalContent& content) {
     for (const TimeRecord& t : content.times) {
         PlanStep s;
         s.oldPath = t.path;
-        s.newPath = t.path;
+        s.setNewPath(t.path);
         s.newTime = t.newTime;
         plan.steps.push_back(std::move(s));
     }

@@ -328,7 +328,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
             moved.found(r.oldPath, now);
             PlanStep s;
             s.oldPath = now;
-            s.newPath = in(oldName);
+            s.setNewPath(in(oldName));
             plan.steps.push_back(std::move(s));
             originals.push_back(r.oldPath);
             journaled.push_back(r.id != 0 && f.readable ? &r.identity : nullptr);
@@ -357,7 +357,7 @@ UndoResult undoJournal(FileSystem& fs, const QString& journalFile, BatchReporter
                 notRestored << p;
                 continue;
             }
-            if (fs.entryState(plan.steps[size_t(*it)].newPath) && !fs.entryState(p))
+            if (fs.entryState(plan.steps[size_t(*it)].newPath()) && !fs.entryState(p))
                 continue;
             notRestored << originals[size_t(*it)];
         }

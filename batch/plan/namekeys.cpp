@@ -35,7 +35,8 @@ quint64 hashName(QStringView name, quint32 folder) {
         n -= 8;
     }
     quint64 w = 0;
-    std::memcpy(&w, p, n);
+    if (n > 0)  // an empty name may have no characters at all
+        std::memcpy(&w, p, n);
     quint64 h = (a ^ w) * 0x94d049bb133111ebull + b;
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;

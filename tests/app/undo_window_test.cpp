@@ -26,14 +26,6 @@ namespace {
 
 using test::control;
 
-class RecordingReporterForWindow : public BatchReporter {
-  public:
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void renameFailed(const QString&) override {}
-    void setCountText(const QString&) override {}
-};
-
 // A window whose batches are journaled in a temporary state folder.
 class UndoWindowTest : public ::testing::Test {
   protected:
@@ -153,7 +145,7 @@ TEST_F(UndoWindowTest, RedoFollowsUndoInTheExtrasMenu) {
 TEST_F(UndoWindowTest, AnUnreadableJournalIsSetAsideAtStart) {
     const QStringList before = add({"a.jpg"});
     {
-        RecordingReporterForWindow reporter;
+        SilentReporter reporter;
         runJournaled(fs, planNumeric(fs, before, {QStringLiteral("1"), QStringLiteral("x"), {}}),
                      reporter, store, true);
     }

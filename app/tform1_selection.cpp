@@ -150,12 +150,13 @@ void TForm1::assignFileListRows(std::vector<int> rows) {
         // Row by row: the list holds no row records to hand over whole.
         QStringList paths;
         paths.reserve(qsizetype(rows.size()));
+        StringPool pool;
         for (const int row : rows) {
             if (row < 0 || row >= fileList_->rowCount()) {
                 continue;
             }
-            if (std::optional<QString> path =
-                    FileListEntryPath(dir, fileList_->name(row), fileList_->isDirectory(row))) {
+            if (std::optional<QString> path = FileListEntryPath(
+                    dir, fileList_->name(row), fileList_->isDirectory(row), &pool)) {
                 paths.append(std::move(*path));
             }
         }

@@ -11,9 +11,11 @@ std::optional<QString> FileListEntryPath(const QString& currentDirectory, const 
 }
 
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, QStringView name,
-                                         bool directory) {
+                                         bool directory, StringPool* pool) {
     if (directory && (name == u"." || name == u".."))
         return std::nullopt;
+    if (pool != nullptr)
+        return pool->make({currentDirectory, u"\\", name});
     // One block per path: a folder of 100,000 entries is selected at once.
     QString path;
     path.reserve(currentDirectory.size() + 1 + name.size());
@@ -26,10 +28,13 @@ QStringList FileListEntryPaths(const QString& currentDirectory,
                                std::span<const int> selected) {
     QStringList paths;
     paths.reserve(qsizetype(selected.size()));
+    StringPool pool;
     for (int row : selected) {
         if (row < 0 || size_t(row) >= rows.size())
             continue;
-        if (std::optional<QString> path = FileListEntryPath(currentDirectory, rows[size_t(row)]))
+        const FileListRow& r = rows[size_t(row)];
+        if (std::optional<QString> path =
+                FileListEntryPath(currentDirectory, r.name, r.directory, &pool))
             paths.append(std::move(*path));
     }
     return paths;
@@ -39,8 +44,10 @@ QStringList FileListEntryPaths(const QString& currentDirectory,
                                const std::vector<FileListRow>& rows) {
     QStringList paths;
     paths.reserve(qsizetype(rows.size()));
+    StringPool pool;
     for (const FileListRow& row : rows) {
-        if (std::optional<QString> path = FileListEntryPath(currentDirectory, row))
+        if (std::optional<QString> path =
+                FileListEntryPath(currentDirectory, row.name, row.directory, &pool))
             paths.append(std::move(*path));
     }
     return paths;

@@ -1,6 +1,7 @@
 #pragma once
 // Turning file list entries into selection paths: by hand, all at once and
 // every N-th entry.
+#include "platform/stringpool.h"
 #include "selection/filelist.h"
 
 #include <QString>
@@ -18,9 +19,10 @@ namespace nw {
 // ("E:") gives "E:\name".
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, const FileListRow& row);
 // The same for a row given by its name and mark (a view of the list's own
-// characters, so no string is made for it).
+// characters, so no string is made for it); in the pool where one is given,
+// as for the thousands of paths of a whole folder.
 std::optional<QString> FileListEntryPath(const QString& currentDirectory, QStringView name,
-                                         bool directory);
+                                         bool directory, StringPool* pool = nullptr);
 
 // The paths of the given rows, in row order, skipping the rows that stand
 // for none.

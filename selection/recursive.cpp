@@ -1,6 +1,7 @@
 #include "selection/recursive.h"
 
 #include "platform/enumeration.h"
+#include "platform/stringpool.h"
 #include "platform/winpath.h"
 
 #include <algorithm>
@@ -120,6 +121,8 @@ CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern, WalkOb
     walk.push(searchPattern.left(slash + 1));
     std::vector<QString> children;
     QString dir;
+    // A walk may find a million files: their paths share blocks.
+    StringPool pool;
     // One enumeration per directory instead of one for files (mask 35) and
     // one for subdirectories (mask 16): asking with their union yields every
     // entry of both, and each is told apart by its own attributes.
@@ -137,7 +140,7 @@ CollectedFiles CollectFiles(FileSystem& fs, const QString& searchPattern, WalkOb
             while (entries.next(entry)) {
                 if (!(entry.attributes & AttrDirectory)) {
                     if (matchesNamePattern(entry.name, namePattern)) {
-                        result.paths.append(joined(dir, entry.name));
+                        result.paths.append(pool.make({dir, entry.name}));
                         ++result.foundFileCount;
                     }
                 } else if (!(entry.attributes & AttrHidden) && isWalkedDirectory(entry)) {

@@ -9,6 +9,7 @@
 #include "batch/rules/insertcounter.h"
 #include "batch/rules/namepart.h"
 #include "batch/rules/regexreplace.h"
+#include "platform/stringpool.h"
 #include "platform/winpath.h"
 
 #include <QDateTime>
@@ -64,11 +65,13 @@ PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) 
     return s;
 }
 
-// A rename to a name in the entry's own folder: the folder is not repeated.
-PlanStep namedStep(const QString& entry, QString newName, qint32 countAdd = 0) {
+// A rename to a name in the entry's own folder: the folder is not repeated,
+// and the name goes into the plan's pool of names (a million of them).
+PlanStep namedStep(StringPool& names, const QString& entry, QStringView newName,
+                   qint32 countAdd = 0) {
     PlanStep s;
     s.oldPath = entry;
-    s.setNewName(std::move(newName));
+    s.setNewName(names.make(newName));
     s.countAdd = countAdd;
     return s;
 }
@@ -163,13 +166,15 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
     FolderPrefetch prefetch(fs, entries, options);
     reserveLarge(plan.steps, size_t(entries.size()));
     const qsizetype width = settings.example.size();
+    StringPool names;
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
             return plan;
         const QString& entry = entries[i];
         plan.steps.push_back(
-            namedStep(entry, sequentialNewName(entry, settings.addition,
-                                               numericCounter(*n, i, width), settings.extension)));
+            namedStep(names, entry,
+                      sequentialNewName(entry, settings.addition, numericCounter(*n, i, width),
+                                        settings.extension)));
     }
     return finishRenamePlan(fs, std::move(plan), options, &prefetch);
 }
@@ -189,12 +194,14 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
     FolderPrefetch prefetch(fs, entries, options);
     reserveLarge(plan.steps, size_t(entries.size()));
     QString example = settings.example;
+    StringPool names;
     for (int i = 0; i < entries.size(); ++i) {
         if (stopNow(i, options, plan))
             return plan;
         const QString& entry = entries[i];
-        plan.steps.push_back(namedStep(
-            entry, sequentialNewName(entry, settings.addition, example, settings.extension)));
+        plan.steps.push_back(
+            namedStep(names, entry,
+                      sequentialNewName(entry, settings.addition, example, settings.extension)));
         advanceAlphabeticCounter(example);
     }
     plan.exampleAfter = example;
@@ -246,14 +253,15 @@ BatchPlan planNameModification(FileSystem& fs, const QStringList& entries,
     };
     // The directory part and the new name, built in one string; called by
     // the rules from within each, for the entry it is at.
-    auto withName = [part](const QString& entry, const QString& name, qint32 countAdd = 0) {
+    StringPool names;
+    auto withName = [part, &names](const QString& entry, const QString& name, qint32 countAdd = 0) {
         if (part != NamePart::Whole) {
             // A refused join plans the empty name, which is refused as invalid.
             return namedStep(
-                entry, joinName(splitName(namePartView(entry)), part, name).value_or(QString()),
-                countAdd);
+                names, entry,
+                joinName(splitName(namePartView(entry)), part, name).value_or(QString()), countAdd);
         }
-        return namedStep(entry, name, countAdd);
+        return namedStep(names, entry, name, countAdd);
     };
 
     // A field that is not a whole number: an empty selection plans nothing,

@@ -65,15 +65,20 @@ PlanStep renameStep(const QString& entry, QString newPath, qint32 countAdd = 0) 
     return s;
 }
 
-// A rename to a name in the entry's own folder: the folder is not repeated,
-// and the name goes into the plan's pool of names (a million of them).
-PlanStep namedStep(StringPool& names, const QString& entry, QStringView newName,
-                   qint32 countAdd = 0) {
+// A rename to a name in the entry's own folder: the folder is not repeated.
+PlanStep namedStep(const QString& entry, QString newName, qint32 countAdd = 0) {
     PlanStep s;
     s.oldPath = entry;
-    s.setNewName(names.make(newName));
+    s.setNewName(std::move(newName));
     s.countAdd = countAdd;
     return s;
+}
+
+// The same with the name copied into the plan's pool of names (a million of
+// them).
+PlanStep namedStep(StringPool& names, const QString& entry, QStringView newName,
+                   qint32 countAdd = 0) {
+    return namedStep(entry, names.make(newName), countAdd);
 }
 
 // Reads the folders of a large plan's entries on a second thread while
@@ -171,10 +176,9 @@ BatchPlan planNumeric(FileSystem& fs, const QStringList& entries, const NamingSe
         if (stopNow(i, options, plan))
             return plan;
         const QString& entry = entries[i];
-        plan.steps.push_back(
-            namedStep(names, entry,
-                      sequentialNewName(entry, settings.addition, numericCounter(*n, i, width),
-                                        settings.extension)));
+        plan.steps.push_back(namedStep(
+            entry, sequentialNewName(entry, settings.addition, numericCounter(*n, i, width),
+                                     settings.extension, &names)));
     }
     return finishRenamePlan(fs, std::move(plan), options, &prefetch);
 }
@@ -199,9 +203,8 @@ BatchPlan planAlphabetic(FileSystem& fs, const QStringList& entries, const Namin
         if (stopNow(i, options, plan))
             return plan;
         const QString& entry = entries[i];
-        plan.steps.push_back(
-            namedStep(names, entry,
-                      sequentialNewName(entry, settings.addition, example, settings.extension)));
+        plan.steps.push_back(namedStep(entry, sequentialNewName(entry, settings.addition, example,
+                                                                settings.extension, &names)));
         advanceAlphabeticCounter(example);
     }
     plan.exampleAfter = example;

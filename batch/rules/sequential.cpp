@@ -146,8 +146,10 @@ QString sequentialNewPath(const QString& entryPath, const QString& addition, con
 }
 
 QString sequentialNewName(const QString& entryPath, const QString& addition, const QString& counter,
-                          const QString& extensionField) {
+                          const QString& extensionField, StringPool* pool) {
     const QString extension = newExtension(entryPath, extensionField);
+    if (pool != nullptr)
+        return pool->make({addition, counter, extension});
     QString name;
     name.reserve(addition.size() + counter.size() + extension.size());
     name.append(addition).append(counter).append(extension);

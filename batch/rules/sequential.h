@@ -1,6 +1,8 @@
 #pragma once
 // Sequential renaming: every entry gets addition + counter + extension and
 // stays in its directory.
+#include "platform/stringpool.h"
+
 #include <QString>
 #include <optional>
 
@@ -33,9 +35,10 @@ void advanceAlphabeticCounter(QString& example);
 // Directory part of the entry + addition + counter + extension.
 QString sequentialNewPath(const QString& entryPath, const QString& addition, const QString& counter,
                           const QString& extensionField);
-// The same without the directory part: the new name alone.
+// The same without the directory part: the new name alone, made in the pool
+// where one is given (a plan's million names).
 QString sequentialNewName(const QString& entryPath, const QString& addition, const QString& counter,
-                          const QString& extensionField);
+                          const QString& extensionField, StringPool* pool = nullptr);
 
 // The new full path the first entry would get, computed exactly as the run
 // computes it. nullopt when the numeric example does not convert.

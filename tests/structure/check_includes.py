@@ -38,6 +38,7 @@ PLATFORM_TEXT = {
     "platform/localeformats",
     "platform/random",
     "platform/clock",
+    "platform/stringpool",
 }
 
 

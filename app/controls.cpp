@@ -2,14 +2,18 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace nw {
@@ -271,6 +275,240 @@ void FlatListView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         fitRowHeight();
+    }
+}
+
+namespace {
+
+// From this many changed ranges the whole list is repainted: working out
+// each range's area on screen costs more than painting the visible rows.
+constexpr qsizetype kManyRanges = 64;
+
+constexpr size_t kRowsPerWord = 64;
+
+}  // namespace
+
+FileListView::FileListView(QWidget* parent) : QListView(parent) {}
+
+void FileListView::setModel(QAbstractItemModel* model) {
+    delete modelWatch_;
+    modelWatch_ = nullptr;
+    forgetMarks();
+    QListView::setModel(model);
+    if (model == nullptr) {
+        return;
+    }
+    // The selection model follows moved, added and removed rows by itself
+    // and empties itself on a reset without a word; the table is read anew.
+    modelWatch_ = new QObject(this);
+    const auto forget = [this] { forgetMarks(); };
+    connect(model, &QAbstractItemModel::modelReset, modelWatch_, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, modelWatch_, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, modelWatch_, forget);
+    connect(model, &QAbstractItemModel::rowsRemoved, modelWatch_, forget);
+    connect(model, &QAbstractItemModel::rowsMoved, modelWatch_, forget);
+    connect(model, &QAbstractItemModel::columnsRemoved, modelWatch_, forget);
+}
+
+void FileListView::setSelectionModel(QItemSelectionModel* selectionModel) {
+    forgetMarks();
+    QListView::setSelectionModel(selectionModel);
+}
+
+void FileListView::markRows(const std::vector<int>& rows) {
+    QItemSelectionModel* marks = selectionModel();
+    const QAbstractItemModel* list = model();
+    if (marks == nullptr || list == nullptr) {
+        return;
+    }
+    const int count = list->rowCount(rootIndex());
+    const int column = modelColumn();
+    QItemSelection selection;
+    std::vector<std::uint64_t> table((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
+            ++j;
+        }
+        if (rows[i] >= 0 && rows[j] < count) {
+            // Appended as they are: QItemSelection::select checks each
+            // range's parents through the proxy model, a tenth of the time
+            // of a hundred thousand of them.
+            const QModelIndex top = list->index(rows[i], column, rootIndex());
+            selection.append(
+                j == i ? QItemSelectionRange(top)
+                       : QItemSelectionRange(top, list->index(rows[j], column, rootIndex())));
+            for (size_t k = i; k <= j; ++k) {
+                table[size_t(rows[k]) / kRowsPerWord] |= std::uint64_t(1)
+                                                         << (size_t(rows[k]) % kRowsPerWord);
+            }
+        }
+        i = j + 1;
+    }
+    // Emptied first, then selected: Qt works out what changed between an old
+    // and a new selection range against range, which for every tenth row of
+    // a million (100,000 ranges) takes minutes; against an empty selection
+    // it is one pass.
+    marking_ = true;
+    marks->clearSelection();
+    if (!selection.isEmpty()) {
+        marks->select(selection, QItemSelectionModel::Select);
+    }
+    marking_ = false;
+    marks_ = std::move(table);
+    marksKnown_ = true;
+}
+
+void FileListView::learnMarks() const {
+    if (marksKnown_) {
+        return;
+    }
+    const QAbstractItemModel* list = model();
+    const QItemSelectionModel* marks = selectionModel();
+    const int count = list != nullptr ? list->rowCount(rootIndex()) : 0;
+    marks_.assign((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
+    if (marks != nullptr && count > 0) {
+        const int column = modelColumn();
+        for (const QItemSelectionRange& range : marks->selection()) {
+            if (!range.isValid() || range.parent() != rootIndex() || range.left() > column ||
+                range.right() < column) {
+                continue;
+            }
+            const int last = std::min(range.bottom(), count - 1);
+            for (int row = std::max(range.top(), 0); row <= last; ++row) {
+                marks_[size_t(row) / kRowsPerWord] |= std::uint64_t(1)
+                                                      << (size_t(row) % kRowsPerWord);
+            }
+        }
+    }
+    marksKnown_ = true;
+}
+
+bool FileListView::marked(int row) const {
+    learnMarks();
+    const size_t word = size_t(row) / kRowsPerWord;
+    return row >= 0 && word < marks_.size() &&
+           (marks_[word] >> (size_t(row) % kRowsPerWord) & 1) != 0;
+}
+
+std::vector<int> FileListView::markedRows() const {
+    learnMarks();
+    std::vector<int> rows;
+    size_t total = 0;
+    for (const std::uint64_t word : marks_) {
+        total += size_t(std::popcount(word));
+    }
+    rows.reserve(total);
+    for (size_t w = 0; w < marks_.size(); ++w) {
+        for (std::uint64_t word = marks_[w]; word != 0; word &= word - 1) {
+            rows.push_back(int(w * kRowsPerWord + size_t(std::countr_zero(word))));
+        }
+    }
+    return rows;
+}
+
+void FileListView::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
+    if (!marking_) {
+        forgetMarks();
+    }
+    QListView::selectionChanged(selected, deselected);
+}
+
+QRegion FileListView::visualRegionForSelection(const QItemSelection& selection) const {
+    if (selection.size() > kManyRanges) {
+        return viewport()->rect();
+    }
+    return QListView::visualRegionForSelection(selection);
+}
+
+bool FileListView::viewportEvent(QEvent* event) {
+    // The row under the mouse, as the base class notes it for its own paint.
+    switch (event->type()) {
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter:
+            hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            hover_ = QPersistentModelIndex();
+            break;
+        default:
+            break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+bool FileListView::plainLayout() const {
+    return viewMode() == ListMode && flow() == TopToBottom && !isWrapping() &&
+           !alternatingRowColors() && !isSelectionRectVisible() && state() != DraggingState;
+}
+
+void FileListView::paintEvent(QPaintEvent* event) {
+    const QAbstractItemModel* list = model();
+    if (!plainLayout() || list == nullptr || itemDelegate() == nullptr) {
+        QListView::paintEvent(event);
+        return;
+    }
+    // As the base class paints a list, with the marks from the table.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QModelIndex root = rootIndex();
+    const int column = modelColumn();
+    const int count = list->rowCount(root);
+    const auto rectOf = [&](int row) { return visualRect(list->index(row, column, root)); };
+    // Rows not laid out yet have no rectangle; they all come after those
+    // that have one.
+    int first = 0;
+    for (int last = count; first < last;) {
+        const int middle = first + (last - first) / 2;
+        const QRect rect = rectOf(middle);
+        if (rect.isValid() && rect.bottom() < area.top()) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QStyle::State state = option.state;
+    const bool enabled = (state & QStyle::State_Enabled) != 0;
+    const bool editing = this->state() == EditingState;
+    const int widest = std::max(viewport()->size().width(), contentsSize().width()) - 2 * spacing();
+    for (int row = first; row < count; ++row) {
+        const QModelIndex index = list->index(row, column, root);
+        const QRect rect = visualRect(index);
+        if (!rect.isValid() || rect.top() > area.bottom()) {
+            break;
+        }
+        if (!rect.intersects(area)) {
+            continue;
+        }
+        option.rect = rect;
+        option.rect.setWidth(std::min(widest, rect.width()));
+        option.state = state;
+        const Qt::ItemFlags flags = list->flags(index);
+        if (marked(row) && (flags & Qt::ItemIsSelectable) != 0) {
+            option.state |= QStyle::State_Selected;
+        }
+        if (enabled) {
+            if ((flags & Qt::ItemIsEnabled) == 0) {
+                option.state &= ~QStyle::State_Enabled;
+                option.palette.setCurrentColorGroup(QPalette::Disabled);
+            } else {
+                option.palette.setCurrentColorGroup(QPalette::Normal);
+            }
+        }
+        if (focus && current == index) {
+            option.state |= QStyle::State_HasFocus;
+            if (editing) {
+                option.state |= QStyle::State_Editing;
+            }
+        }
+        option.state.setFlag(QStyle::State_MouseOver, index == hover_);
+        itemDelegateForIndex(index)->paint(&painter, option, index);
     }
 }
 

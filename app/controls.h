@@ -2,9 +2,13 @@
 // Controls whose behaviour differs from the Qt widget they are built on.
 #include <QDateEdit>
 #include <QFrame>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstdint>
+#include <vector>
 
 namespace nw {
 
@@ -111,6 +115,45 @@ class FlatListView : public QTableView {
   private:
     // Gives every row the height the first row's texts need.
     void fitRowHeight();
+};
+
+// A list of names whose marks are painted from a table of its rows: Qt's
+// list asks its selection model about every row it paints, which looks
+// through every marked range, so with every tenth of a million rows marked
+// each paint took tens of milliseconds. Rows marked by markRows() go into
+// the table at once; any other change of the marks (the user's, a new
+// model or rows) makes it be read anew from the selection model when next
+// needed. Its rows are never hidden.
+class FileListView : public QListView {
+    Q_OBJECT
+  public:
+    explicit FileListView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+    // Marks exactly these rows (ascending, each once) in one change of the
+    // selection model, consecutive rows as one range.
+    void markRows(const std::vector<int>& rows);
+    // The marked rows, ascending.
+    std::vector<int> markedRows() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
+  private:
+    bool plainLayout() const;
+    bool marked(int row) const;
+    // Reads the table from the selection model when it is not known.
+    void learnMarks() const;
+    void forgetMarks() { marksKnown_ = false; }
+    mutable std::vector<std::uint64_t> marks_;  // a bit per row
+    mutable bool marksKnown_ = false;
+    bool marking_ = false;
+    QPersistentModelIndex hover_;
+    QObject* modelWatch_ = nullptr;
 };
 
 }  // namespace nw

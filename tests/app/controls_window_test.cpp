@@ -10,7 +10,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -408,6 +411,87 @@ TEST(DatePickers, TypedDatesWithAndWithoutSeparators) {
         EXPECT_EQ(picker->date(), typed == u"1.5.1995" ? QDate(1995, 5, 1) : QDate(1995, 5, 17));
     }
     EXPECT_EQ(control<QDateEdit>(form, "DateTimePicker1")->text(), u"10.03.2026"_s);
+}
+
+// The file list paints its marks from a table of its own rows. Beside a
+// plain Qt list on the same names and given the same marks and clicks, it
+// must look the same and name the same marked rows after every step.
+TEST(FileListViewMarks, LookAndReadAsInAPlainList) {
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << u"n%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'));
+    }
+    QStringListModel model(names);
+    FileListView ours;
+    QListView plain;
+    for (QListView* view : {static_cast<QListView*>(&ours), &plain}) {
+        view->setModel(&model);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setUniformItemSizes(true);
+        // No focus frame on one of them only.
+        view->setFocusPolicy(Qt::NoFocus);
+        view->resize(160, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    const auto click = [](Qt::KeyboardModifiers modifiers, int row) {
+        return [=](QListView& view) {
+            const QRect rect = view.visualRect(view.model()->index(row, 0));
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, rect.center());
+        };
+    };
+    const std::vector<int> everyThird = {0, 3, 6, 9, 10, 11, 12, 15, 39};
+    struct Step {
+        const char* what;
+        std::function<void()> both;
+        std::function<void(QListView&)> each;
+    };
+    const std::vector<Step> steps = {
+        {"marked by the program",
+         [&] {
+             ours.markRows(everyThird);
+             for (const int row : everyThird) {
+                 plain.selectionModel()->select(model.index(row), QItemSelectionModel::Select);
+             }
+         },
+         {}},
+        {"Ctrl+click on a marked row", {}, click(Qt::ControlModifier, 3)},
+        {"Ctrl+click on an unmarked row", {}, click(Qt::ControlModifier, 4)},
+        {"marked again by the program",
+         [&] {
+             ours.markRows(everyThird);
+             plain.selectionModel()->clearSelection();
+             for (const int row : everyThird) {
+                 plain.selectionModel()->select(model.index(row), QItemSelectionModel::Select);
+             }
+         },
+         {}},
+        {"rows removed above the marks", [&] { model.removeRows(1, 2); }, {}},
+        {"scrolled down",
+         {},
+         [](QListView& view) {
+             view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+         }},
+        {"Shift+click", {}, click(Qt::ShiftModifier, 30)},
+        {"plain click", {}, click({}, 33)},
+        {"names read anew", [&] { model.setStringList(names); }, {}},
+    };
+    for (const Step& step : steps) {
+        if (step.both) {
+            step.both();
+        }
+        if (step.each) {
+            step.each(ours);
+            step.each(plain);
+        }
+        std::vector<int> rows;
+        for (const QModelIndex& index : plain.selectionModel()->selectedRows()) {
+            rows.push_back(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(ours.markedRows(), rows) << step.what;
+        EXPECT_TRUE(ours.grab().toImage() == plain.grab().toImage()) << step.what;
+    }
 }
 
 }  // namespace

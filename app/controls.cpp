@@ -286,11 +286,18 @@ constexpr qsizetype kManyRanges = 64;
 
 constexpr size_t kRowsPerWord = 64;
 
+// Ranges made or dropped between two events: a few milliseconds of work.
+constexpr size_t kRangesPerSlice = 4096;
+
 }  // namespace
 
-FileListView::FileListView(QWidget* parent) : QListView(parent) {}
+FileListView::FileListView(QWidget* parent) : QListView(parent), slices_(new QTimer(this)) {
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, &FileListView::continueMarking);
+}
 
 void FileListView::setModel(QAbstractItemModel* model) {
+    dropPending();
     delete modelWatch_;
     modelWatch_ = nullptr;
     forgetMarks();
@@ -300,8 +307,16 @@ void FileListView::setModel(QAbstractItemModel* model) {
     }
     // The selection model follows moved, added and removed rows by itself
     // and empties itself on a reset without a word; the table is read anew.
+    // Rows still on their way are handed over before the rows change.
     modelWatch_ = new QObject(this);
+    const auto finish = [this] { finishMarking(); };
     const auto forget = [this] { forgetMarks(); };
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, modelWatch_, finish);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, modelWatch_, finish);
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, modelWatch_, finish);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, modelWatch_, finish);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, modelWatch_, finish);
+    connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, modelWatch_, finish);
     connect(model, &QAbstractItemModel::modelReset, modelWatch_, forget);
     connect(model, &QAbstractItemModel::layoutChanged, modelWatch_, forget);
     connect(model, &QAbstractItemModel::rowsInserted, modelWatch_, forget);
@@ -311,8 +326,22 @@ void FileListView::setModel(QAbstractItemModel* model) {
 }
 
 void FileListView::setSelectionModel(QItemSelectionModel* selectionModel) {
+    dropPending();
+    handed_.clear();
     forgetMarks();
     QListView::setSelectionModel(selectionModel);
+}
+
+void FileListView::dropPending() {
+    spans_.clear();
+    letGo(std::exchange(built_, {}));
+}
+
+void FileListView::letGo(QItemSelection ranges) {
+    if (!ranges.isEmpty()) {
+        lettingGo_.push_back(std::move(ranges));
+        slices_->start();
+    }
 }
 
 void FileListView::markRows(const std::vector<int>& rows) {
@@ -321,9 +350,8 @@ void FileListView::markRows(const std::vector<int>& rows) {
     if (marks == nullptr || list == nullptr) {
         return;
     }
+    dropPending();
     const int count = list->rowCount(rootIndex());
-    const int column = modelColumn();
-    QItemSelection selection;
     std::vector<std::uint64_t> table((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
     for (size_t i = 0; i < rows.size();) {
         size_t j = i;
@@ -331,13 +359,7 @@ void FileListView::markRows(const std::vector<int>& rows) {
             ++j;
         }
         if (rows[i] >= 0 && rows[j] < count) {
-            // Appended as they are: QItemSelection::select checks each
-            // range's parents through the proxy model, a tenth of the time
-            // of a hundred thousand of them.
-            const QModelIndex top = list->index(rows[i], column, rootIndex());
-            selection.append(
-                j == i ? QItemSelectionRange(top)
-                       : QItemSelectionRange(top, list->index(rows[j], column, rootIndex())));
+            spans_.emplace_back(rows[i], rows[j]);
             for (size_t k = i; k <= j; ++k) {
                 table[size_t(rows[k]) / kRowsPerWord] |= std::uint64_t(1)
                                                          << (size_t(rows[k]) % kRowsPerWord);
@@ -345,18 +367,88 @@ void FileListView::markRows(const std::vector<int>& rows) {
         }
         i = j + 1;
     }
-    // Emptied first, then selected: Qt works out what changed between an old
-    // and a new selection range against range, which for every tenth row of
-    // a million (100,000 ranges) takes minutes; against an empty selection
-    // it is one pass.
-    marking_ = true;
-    marks->clearSelection();
-    if (!selection.isEmpty()) {
-        marks->select(selection, QItemSelectionModel::Select);
-    }
-    marking_ = false;
     marks_ = std::move(table);
     marksKnown_ = true;
+    if (spans_.size() <= kRangesPerSlice) {
+        buildRanges(spans_.size());
+        marking_ = true;
+        handOver();
+        marking_ = false;
+        return;
+    }
+    // The table paints the new marks meanwhile.
+    viewport()->update();
+    slices_->start();
+}
+
+void FileListView::buildRanges(size_t upTo) {
+    const QAbstractItemModel* list = model();
+    const int column = modelColumn();
+    const QModelIndex root = rootIndex();
+    built_.reserve(qsizetype(spans_.size()));
+    for (size_t i = size_t(built_.size()); i < upTo; ++i) {
+        // Appended as they are: QItemSelection::select checks each range's
+        // parents through the proxy model, a tenth of the time of a hundred
+        // thousand of them.
+        const auto [top, bottom] = spans_[i];
+        const QModelIndex first = list->index(top, column, root);
+        built_.append(bottom == top
+                          ? QItemSelectionRange(first)
+                          : QItemSelectionRange(first, list->index(bottom, column, root)));
+    }
+}
+
+void FileListView::handOver() {
+    QItemSelectionModel* marks = selectionModel();
+    // Emptied first, then selected: Qt works out what changed between an
+    // old and a new selection range against range, which for every tenth
+    // row of a million (100,000 ranges) takes minutes; against an empty
+    // selection it is one pass. Slices come after the program's marks were
+    // announced; the selection model tells no one again.
+    {
+        const QSignalBlocker quiet(marking_ ? nullptr : marks);
+        marks->clearSelection();
+        if (!built_.isEmpty()) {
+            marks->select(built_, QItemSelectionModel::Select);
+        }
+    }
+    if (!marking_) {
+        viewport()->update();
+    }
+    spans_.clear();
+    letGo(std::exchange(handed_, std::exchange(built_, {})));
+}
+
+void FileListView::continueMarking() {
+    if (!spans_.empty()) {
+        buildRanges(std::min(spans_.size(), size_t(built_.size()) + kRangesPerSlice));
+        if (size_t(built_.size()) == spans_.size()) {
+            handOver();
+        }
+        return;
+    }
+    if (lettingGo_.empty()) {
+        slices_->stop();
+        return;
+    }
+    QItemSelection& old = lettingGo_.back();
+    const qsizetype n = std::min(old.size(), qsizetype(kRangesPerSlice));
+    old.remove(old.size() - n, n);
+    if (old.isEmpty()) {
+        lettingGo_.pop_back();
+    }
+}
+
+void FileListView::finishMarking() {
+    if (!spans_.empty()) {
+        buildRanges(spans_.size());
+        handOver();
+    }
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    finishMarking();
+    QListView::keyPressEvent(event);
 }
 
 void FileListView::learnMarks() const {
@@ -411,6 +503,8 @@ void FileListView::selectionChanged(const QItemSelection& selected,
                                     const QItemSelection& deselected) {
     if (!marking_) {
         forgetMarks();
+        // The selection model holds what it still needs of them.
+        letGo(std::exchange(handed_, {}));
     }
     QListView::selectionChanged(selected, deselected);
 }
@@ -425,6 +519,13 @@ QRegion FileListView::visualRegionForSelection(const QItemSelection& selection) 
 bool FileListView::viewportEvent(QEvent* event) {
     // The row under the mouse, as the base class notes it for its own paint.
     switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            // The user's marks start from the program's.
+            finishMarking();
+            break;
         case QEvent::HoverMove:
         case QEvent::HoverEnter:
             hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());

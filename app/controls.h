@@ -2,9 +2,15 @@
 // Controls whose behaviour differs from the Qt widget they are built on.
 #include <QDateEdit>
 #include <QFrame>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace nw {
 
@@ -111,6 +117,67 @@ class FlatListView : public QTableView {
   private:
     // Gives every row the height the first row's texts need.
     void fitRowHeight();
+};
+
+// A list of names whose marks are painted from a table of its rows: Qt's
+// list asks its selection model about every row it paints, which looks
+// through every marked range, so with every tenth of a million rows marked
+// each paint took tens of milliseconds. Rows marked by markRows() go into
+// the table at once; any other change of the marks (the user's, a new
+// model or rows) makes it be read anew from the selection model when next
+// needed. Many separate rows reach the selection model in slices between
+// events, each range costing Qt an index it keeps track of; before the
+// user's next key or click on the list they are all there. Its rows are
+// never hidden.
+class FileListView : public QListView {
+    Q_OBJECT
+  public:
+    explicit FileListView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+    // Marks exactly these rows (ascending, each once), consecutive rows as
+    // one range; the selection model hears of it without a signal when
+    // they come in slices.
+    void markRows(const std::vector<int>& rows);
+    // Hands all rows still on their way to the selection model now.
+    void finishMarking();
+    // The marked rows, ascending.
+    std::vector<int> markedRows() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
+  private:
+    bool plainLayout() const;
+    bool marked(int row) const;
+    // Reads the table from the selection model when it is not known.
+    void learnMarks() const;
+    void forgetMarks() { marksKnown_ = false; }
+    // One slice of the ranges on their way, or of old ranges let go of.
+    void continueMarking();
+    void buildRanges(size_t upTo);
+    void handOver();
+    void letGo(QItemSelection ranges);
+    void dropPending();
+    mutable std::vector<std::uint64_t> marks_;  // a bit per row
+    mutable bool marksKnown_ = false;
+    bool marking_ = false;
+    // Rows on their way to the selection model, as first and last row, and
+    // the ranges made of them so far.
+    std::vector<std::pair<int, int>> spans_;
+    QItemSelection built_;
+    // What was handed over last: while it is held, the selection model lets
+    // go of it cheaply, and its indexes are dropped in slices after.
+    QItemSelection handed_;
+    std::vector<QItemSelection> lettingGo_;
+    QTimer* slices_ = nullptr;
+    QPersistentModelIndex hover_;
+    QObject* modelWatch_ = nullptr;
 };
 
 }  // namespace nw

@@ -175,7 +175,7 @@ class TForm1 : public QMainWindow {
     QWidget* client = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QTreeView* TreeView1 = nullptr;
-    QListView* FileListBox1 = nullptr;
+    FileListView* FileListBox1 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     FlatListView* ListBox1 = nullptr;
     Gauge* Gauge1 = nullptr;

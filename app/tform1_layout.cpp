@@ -132,7 +132,7 @@ void TForm1::buildControls() {
     connect(TreeView1, &QTreeView::expanded, this, &TForm1::TreeView1Expanding);
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { TreeView1Change(current); });
-    FileListBox1 = new QListView(GroupBox2);
+    FileListBox1 = new FileListView(GroupBox2);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileListBox1->setUniformItemSizes(true);
     // A folder of a million files is laid out in slices between events, not

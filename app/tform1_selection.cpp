@@ -23,8 +23,6 @@ namespace {
 
 // A tree node's name as the file system gives it.
 constexpr int kNodeNameRole = Qt::UserRole + 1;
-// From here the file list is repainted whole when the program marks rows.
-constexpr qsizetype kManyRanges = 1000;
 
 // While long work runs, a request to close the window waits: it closes
 // once the work is done, never in its middle.
@@ -76,69 +74,12 @@ void TForm1::setSpinnerQuietly(int value) {
 }
 
 std::vector<int> TForm1::selectedFileListRows() const {
-    // From the selection's ranges: a list of an index per selected row
-    // costs a hundred thousand lookups when all of a large folder is marked.
-    const QItemSelection selection = FileListBox1->selectionModel()->selection();
-    const auto counts = [](const QItemSelectionRange& range) {
-        return range.isValid() && !range.parent().isValid();
-    };
-    size_t total = 0;
-    for (const QItemSelectionRange& range : selection) {
-        total += counts(range) ? size_t(range.height()) : 0;
-    }
-    std::vector<int> rows;
-    rows.reserve(total);
-    for (const QItemSelectionRange& range : selection) {
-        if (!counts(range)) {
-            continue;
-        }
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.push_back(row);
-        }
-    }
-    // Ranges made by the program come in order already.
-    if (!std::is_sorted(rows.begin(), rows.end())) {
-        std::sort(rows.begin(), rows.end());
-    }
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return FileListBox1->markedRows();
 }
 
 void TForm1::selectFileListRows(const std::vector<int>& rows) {
     programSelecting_ = true;
-    // Consecutive rows go in as one range: selecting all of a huge folder
-    // must not build one range per entry.
-    QItemSelection selection;
-    const QAbstractItemModel* model = FileListBox1->model();
-    for (size_t i = 0; i < rows.size();) {
-        size_t j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
-            ++j;
-        }
-        selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
-        i = j + 1;
-    }
-    // Emptied first, then selected: Qt works out what changed between an old
-    // and a new selection range against range, which for every tenth row of
-    // a million (100,000 ranges) takes minutes; against an empty selection
-    // it is one pass.
-    //
-    // The view works out the screen area of each changed range, which for
-    // 100,000 of them alone holds the window a tenth of a second; with
-    // many it is repainted whole instead.
-    const bool many = selection.size() > kManyRanges && FileListBox1->updatesEnabled();
-    if (many) {
-        FileListBox1->setUpdatesEnabled(false);
-    }
-    QItemSelectionModel* marks = FileListBox1->selectionModel();
-    marks->clearSelection();
-    if (!selection.isEmpty()) {
-        marks->select(selection, QItemSelectionModel::Select);
-    }
-    if (many) {
-        FileListBox1->setUpdatesEnabled(true);
-        FileListBox1->viewport()->update();
-    }
+    FileListBox1->markRows(rows);
     programSelecting_ = false;
 }
 

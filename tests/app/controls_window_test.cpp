@@ -10,7 +10,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -409,6 +412,132 @@ TEST(DatePickers, TypedDatesWithAndWithoutSeparators) {
     }
     EXPECT_EQ(control<QDateEdit>(form, "DateTimePicker1")->text(), u"10.03.2026"_s);
 }
+
+// From the ranges: selectedRows() asks the whole selection about each row.
+std::vector<int> markedRowsOf(const QListView& view) {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// The file list paints its marks from a table of its own rows, and hands
+// many of them to the selection model in slices. Beside a plain Qt list on
+// the same names and given the same marks and clicks, it must look the
+// same, name the same marked rows and, once the slices are done, hold them
+// in its selection model, after every step: with a few marks and with more
+// than one slice of them.
+class FileListViewMarks : public ::testing::TestWithParam<int> {};
+
+TEST_P(FileListViewMarks, LookAndReadAsInAPlainList) {
+    const int count = GetParam();
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << u"n%1.txt"_s.arg(i, 5, 10, QLatin1Char('0'));
+    }
+    QStringListModel model(names);
+    FileListView ours;
+    QListView plain;
+    for (QListView* view : {static_cast<QListView*>(&ours), &plain}) {
+        view->setModel(&model);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setUniformItemSizes(true);
+        // No focus frame on one of them only.
+        view->setFocusPolicy(Qt::NoFocus);
+        view->resize(160, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    const auto click = [](Qt::KeyboardModifiers modifiers, int row) {
+        return [=](QListView& view) {
+            const QRect rect = view.visualRect(view.model()->index(row, 0));
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, rect.center());
+        };
+    };
+    // Every third row from the first one given, and a run through 10 and 11.
+    const auto markBoth = [&](int first) {
+        std::vector<int> marks;
+        for (int row = first; row < count; row += 3) {
+            marks.push_back(row);
+            if (row + 3 > 10 && row < 10) {
+                for (int run = row + 1; run < 12 && run % 3 != first % 3; ++run) {
+                    marks.push_back(run);
+                }
+            }
+        }
+        ours.markRows(marks);
+        QItemSelection selection;
+        for (const int row : marks) {
+            selection.select(model.index(row), model.index(row));
+        }
+        plain.selectionModel()->clearSelection();
+        plain.selectionModel()->select(selection, QItemSelectionModel::Select);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> both;
+        std::function<void(QListView&)> each;
+    };
+    // Each step right after the program's marks finds them on their way, and
+    // the marks before them were others.
+    const auto marked = [&](int first, const std::function<void()>& then) {
+        return [&, first, then] {
+            markBoth(first);
+            then();
+        };
+    };
+    const auto onBoth = [&](const std::function<void(QListView&)>& act) {
+        return [&, act] {
+            act(ours);
+            act(plain);
+        };
+    };
+    const std::vector<Step> steps = {
+        {"marked by the program", [&] { markBoth(0); }, {}},
+        {"marked anew, then a Ctrl+click on a marked row",
+         marked(1, onBoth(click(Qt::ControlModifier, 4))),
+         {}},
+        {"Ctrl+click on an unmarked row", {}, click(Qt::ControlModifier, 3)},
+        {"marked anew, then rows removed above the marks",
+         marked(2, [&] { model.removeRows(1, 2); }),
+         {}},
+        {"scrolled down",
+         {},
+         [](QListView& view) {
+             view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+         }},
+        {"marked anew, then a Ctrl+click",
+         marked(0, onBoth(click(Qt::ControlModifier, count - 9))),
+         {}},
+        {"Shift+click", {}, click(Qt::ShiftModifier, count - 12)},
+        {"marked anew, then the names read anew",
+         marked(1, [&] { model.setStringList(names); }),
+         {}},
+    };
+    for (const Step& step : steps) {
+        QElapsedTimer t;
+        t.start();
+        if (step.both) {
+            step.both();
+        }
+        if (step.each) {
+            step.each(ours);
+            step.each(plain);
+        }
+        const std::vector<int> rows = markedRowsOf(plain);
+        EXPECT_EQ(ours.markedRows(), rows) << step.what;
+        EXPECT_TRUE(ours.grab().toImage() == plain.grab().toImage()) << step.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return markedRowsOf(ours) == rows; })) << step.what;
+    }
+}
+
+// 14 marks go over at once; 4,334 come in two slices.
+INSTANTIATE_TEST_SUITE_P(Counts, FileListViewMarks, ::testing::Values(40, 13000));
 
 }  // namespace
 }  // namespace nw

@@ -220,5 +220,30 @@ TEST_F(ManyMarksTest, CyclicSelectionMarksEverySecondRowAndKeepsPainting) {
     EXPECT_TRUE(FileListBox1->updatesEnabled());
 }
 
+// After the program's marks the user's clicks start from them: a Ctrl+click
+// takes one mark away or adds one, a plain click marks its row alone.
+TEST_F(ManyMarksTest, ClicksAfterCyclicSelectionStartFromItsMarks) {
+    TForm1& f = form();
+    auto* FileListBox1 = control<QListView>(f, "FileListBox1");
+    const QAbstractItemModel* model = FileListBox1->model();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = FileListBox1->visualRect(model->index(row, 0));
+        QTest::mouseClick(FileListBox1->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    control<SpinEdit>(f, "SpinEdit1")->setValue(2);
+    ASSERT_EQ(f.selection().count(), 2000);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(f.selection().count(), 1999);
+    EXPECT_FALSE(f.selection().paths().contains(QStringLiteral("C:\\F\\n0002.txt")));
+    EXPECT_EQ(f.selection().at(1), QStringLiteral("C:\\F\\n0004.txt"));
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(f.selection().count(), 2000);
+    EXPECT_EQ(f.selection().at(1), QStringLiteral("C:\\F\\n0003.txt"));
+    click(5, {});
+    EXPECT_EQ(f.selection().paths(), QStringList{QStringLiteral("C:\\F\\n0005.txt")});
+    EXPECT_EQ(control<StatusBar>(f, "sbar")->panelText(1),
+              QStringLiteral("--- 1 Datei markiert ---"));
+}
+
 }  // namespace
 }  // namespace nw

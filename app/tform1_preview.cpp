@@ -192,6 +192,11 @@ void TForm1::pausePreview() {
     folderTimer_->stop();
     previewStop_.request_stop();
     ++previewGeneration_;  // a plan still on its way is out of date
+    // The work plans anew at its end, and the watcher would ignore its
+    // changes anyway: watched, every rename costs the kernel an event and
+    // wakes the watcher's thread and then the window's. The next plan
+    // shown watches its folders again.
+    watchFolders(QStringList());
 }
 
 void TForm1::resumePreview() {

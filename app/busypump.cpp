@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -129,9 +130,12 @@ BatchReporter& WorkThread::reporter() {
 
 void WorkThread::push(Call call) {
     const std::lock_guard lock(mutex_);
+    // A failed rename waits for its box: not for the gathering drain.
+    const bool now = call.kind == Call::Failed && gathering_;
     pending_.push_back(std::move(call));
-    if (!posted_) {
+    if (!posted_ || now) {
         posted_ = true;
+        gathering_ = false;
         QMetaObject::invokeMethod(
             this, [this] { drain(false); }, Qt::QueuedConnection);
     }
@@ -152,17 +156,29 @@ void WorkThread::drain(bool all) {
     QElapsedTimer slice;
     slice.start();
     constexpr qint64 kSliceMs = 8;
+    bool handled = false;
     while (true) {
         if (next_ == backlog_.size()) {
             backlog_.clear();
             next_ = 0;
             const std::lock_guard lock(mutex_);
             backlog_.swap(pending_);
+            gathering_ = false;
             if (backlog_.empty()) {
-                posted_ = false;
+                if (all || !handled) {
+                    posted_ = false;
+                } else {
+                    // Work that reports once per entry would post, and wake
+                    // this thread, once per entry: while its calls keep
+                    // coming they gather for a few milliseconds, and the
+                    // next drain comes by timer without a post.
+                    gathering_ = true;
+                    QTimer::singleShot(kGatherMs, this, [this] { drain(false); });
+                }
                 break;
             }
         }
+        handled = true;
         const Call& call = backlog_[next_++];
         switch (call.kind) {
             case Call::Maximum:

@@ -82,6 +82,7 @@ class WorkThread : public QObject {
         QString text;
     };
     static BatchReporter& quiet();
+    static constexpr int kGatherMs = 10;
     void push(Call call);  // the work's thread
     void drain(bool all);  // the GUI thread
     void waitSeen(unsigned failed);
@@ -92,6 +93,7 @@ class WorkThread : public QObject {
     std::condition_variable seenChanged_;
     std::vector<Call> pending_;  // under mutex_
     bool posted_ = false;        // under mutex_: a drain is on its way
+    bool gathering_ = false;     // under mutex_: that drain comes by timer
     unsigned failedSeen_ = 0;    // under mutex_
     // The GUI thread's side.
     std::vector<Call> backlog_;

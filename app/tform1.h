@@ -297,6 +297,9 @@ class TForm1 : public QMainWindow {
     void schedulePreview();
     // A batch or an undo reads and changes the disk: no preview meanwhile.
     void pausePreview();
+    void setFoldersUnwatched(bool unwatched);
+    // Whether the watcher's changes go on without the window waiting.
+    bool watchesWithoutWaiting() const;
     void resumePreview();
     bool previewPaused_ = false;
     bool working_ = false;

@@ -79,6 +79,13 @@ QStringList foldersOf(const QStringList& entries) {
 // Folders as large as this are watched without the window waiting.
 constexpr qsizetype kWatchAsideFrom = 20000;
 
+// The folders left unwatched while a batch, an undo or a redo runs; only the
+// watcher's thread touches them.
+class PausableWatcher : public QFileSystemWatcher {
+  public:
+    QStringList unwatched;
+};
+
 // The folder watcher on a thread of its own: the kernel's first watch on a
 // folder goes over every entry of it it holds, a tenth of a second at a
 // million.
@@ -100,7 +107,7 @@ class WatcherThread : public QObject {
 
   private:
     QThread thread_;
-    QFileSystemWatcher* watcher_ = new QFileSystemWatcher;
+    QFileSystemWatcher* watcher_ = new PausableWatcher;
 };
 
 }  // namespace
@@ -192,11 +199,43 @@ void TForm1::pausePreview() {
     folderTimer_->stop();
     previewStop_.request_stop();
     ++previewGeneration_;  // a plan still on its way is out of date
+    setFoldersUnwatched(true);
 }
 
 void TForm1::resumePreview() {
+    setFoldersUnwatched(false);
     previewPaused_ = false;
     schedulePreview();
+}
+
+// Work that changes the folders plans anew at its end, and the watcher
+// ignores its changes meanwhile; watched, every rename would cost the
+// kernel an event and wake the watcher's thread and then the window's. So
+// the folders are unwatched while it runs and watched again after it, until
+// the next plan shown says which.
+void TForm1::setFoldersUnwatched(bool unwatched) {
+    auto* watcher = static_cast<PausableWatcher*>(folderWatcher_);
+    const auto change = [watcher, unwatched] {
+        if (unwatched) {
+            const QStringList watched = watcher->directories();
+            if (!watched.isEmpty()) {
+                watcher->unwatched = watched;
+                watcher->removePaths(watched);
+            }
+        } else {
+            if (!watcher->unwatched.isEmpty() && watcher->directories().isEmpty()) {
+                watcher->addPaths(watcher->unwatched);
+            }
+            watcher->unwatched.clear();
+        }
+    };
+    QMetaObject::invokeMethod(
+        watcher, change,
+        watchesWithoutWaiting() ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
+}
+
+bool TForm1::watchesWithoutWaiting() const {
+    return selection_->count() >= kWatchAsideFrom || fileList_->rowCount() >= kWatchAsideFrom;
 }
 
 void TForm1::updatePreview() {
@@ -375,10 +414,9 @@ void TForm1::watchFolders(const QStringList& folders) {
     };
     // Small folders are watched before the column shows the plan, so that
     // a change right after it is seen; large ones while the window answers.
-    const bool large =
-        selection_->count() >= kWatchAsideFrom || fileList_->rowCount() >= kWatchAsideFrom;
-    QMetaObject::invokeMethod(watcher, update,
-                              large ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        watcher, update,
+        watchesWithoutWaiting() ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }
 
 void TForm1::settlePreview() {

@@ -5,12 +5,17 @@
 #include "support/fixedclock.h"
 #include "support/memoryfilesystem.h"
 
+#include "app/gauge.h"
+
 #include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace nw {
 namespace {
@@ -31,9 +36,14 @@ class SlowFileSystem : public MemoryFileSystem {
     RenameResult renameEntry(const QString& oldPath, const QString& newPath) override {
         if (delayUs != 0)
             QThread::usleep(delayUs);
+        if (beforeRename)
+            beforeRename(++renames);
         return MemoryFileSystem::renameEntry(oldPath, newPath);
     }
     unsigned long delayUs = 0;
+    // On the batch's thread, with the running number of the rename.
+    std::function<void(int)> beforeRename;
+    int renames = 0;
 };
 
 const QString kTitle = QStringLiteral("Wobs' Namwandel 0.2.3");
@@ -141,6 +151,38 @@ TEST_F(BusyWindowTest, ALongBatchKeepsPaintingIgnoresInputAndRunsToItsEnd) {
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0001.jpg")));
     EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\2000.jpg")));
     EXPECT_FALSE(fs.exists(QStringLiteral("C:\\F\\f1999.jpg")));
+}
+
+// The window shows the batch's progress while it runs, not only at its end:
+// every hundredth rename waits until the gauge has shown a position past
+// the fifty before it.
+TEST_F(BusyWindowTest, TheGaugeMovesWhileTheBatchRuns) {
+    for (int i = 0; i < 400; ++i) {
+        fs.addFile(QStringLiteral("C:\\F\\f%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    TForm1& f = form();
+    control<QAction>(f, "Action1")->trigger();
+    ASSERT_EQ(f.selection().count(), 400);
+    std::atomic<int> shown{0};
+    QObject::connect(control<Gauge>(f, "Gauge1"), &Gauge::positionSet, [&](int p) {
+        if (p > shown.load())
+            shown.store(p);
+    });
+    QList<int> missed;
+    fs.beforeRename = [&](int n) {
+        if (n % 100 != 0)
+            return;
+        // A bound for the fault only: the window drains within milliseconds.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shown.load() < n - 50 && std::chrono::steady_clock::now() < giveUp)
+            QThread::usleep(200);
+        if (shown.load() < n - 50)
+            missed << n;
+    };
+    f.goClick();
+    EXPECT_EQ(missed, QList<int>());
+    EXPECT_EQ(fs.renames, 400);
+    EXPECT_TRUE(fs.exists(QStringLiteral("C:\\F\\0400.jpg")));
 }
 
 // The batch runs on a thread of its own and holds back the window's input,

@@ -392,6 +392,24 @@ TEST_F(PreviewDiskTest, AChangeInTheFolderPlansAnew) {
     EXPECT_EQ(header(), QStringLiteral("Neuer Name"));
 }
 
+// A batch leaves its folders unwatched while it runs; one stopped by a value
+// that does not convert keeps its selection, and the plan shown after it
+// watches them again.
+TEST_F(PreviewDiskTest, AStoppedBatchWatchesItsFoldersAgain) {
+    TForm1& f = *form_;
+    create(QStringLiteral("a.jpg"));
+    f.selection().assign({QStringLiteral("D:\\a.jpg")});
+    control<QLineEdit>(f, "beispiel")->setText(QStringLiteral("abc"));
+    QTRY_COMPARE(f.watchedFolders(), QStringList{host_});
+
+    test::ModalCloser closer;
+    f.goClick();
+    EXPECT_EQ(closer.texts.size(), 1);
+    EXPECT_EQ(f.selection().count(), 1);
+    EXPECT_TRUE(onDisk(QStringLiteral("a.jpg")));
+    QTRY_COMPARE(f.watchedFolders(), QStringList{host_});
+}
+
 // Until the plan of the latest change arrives the header says it is on its
 // way, and the apply button waits for it rather than run an older one.
 TEST_F(PreviewDiskTest, ApplyWaitsForThePlanOnItsWay) {

@@ -286,6 +286,15 @@ constexpr qsizetype kManyRanges = 64;
 
 constexpr size_t kRowsPerWord = 64;
 
+// A table of marks, a bit per row, with every row unmarked.
+std::vector<std::uint64_t> unmarkedRows(int count) {
+    return std::vector<std::uint64_t>((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
+}
+
+void setMark(std::vector<std::uint64_t>& table, int row) {
+    table[size_t(row) / kRowsPerWord] |= std::uint64_t(1) << (size_t(row) % kRowsPerWord);
+}
+
 // Ranges made or dropped between two events: a few milliseconds of work.
 constexpr size_t kRangesPerSlice = 4096;
 
@@ -352,7 +361,7 @@ void FileListView::markRows(const std::vector<int>& rows) {
     }
     dropPending();
     const int count = list->rowCount(rootIndex());
-    std::vector<std::uint64_t> table((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
+    std::vector<std::uint64_t> table = unmarkedRows(count);
     for (size_t i = 0; i < rows.size();) {
         size_t j = i;
         while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
@@ -361,8 +370,7 @@ void FileListView::markRows(const std::vector<int>& rows) {
         if (rows[i] >= 0 && rows[j] < count) {
             spans_.emplace_back(rows[i], rows[j]);
             for (size_t k = i; k <= j; ++k) {
-                table[size_t(rows[k]) / kRowsPerWord] |= std::uint64_t(1)
-                                                         << (size_t(rows[k]) % kRowsPerWord);
+                setMark(table, rows[k]);
             }
         }
         i = j + 1;
@@ -458,7 +466,7 @@ void FileListView::learnMarks() const {
     const QAbstractItemModel* list = model();
     const QItemSelectionModel* marks = selectionModel();
     const int count = list != nullptr ? list->rowCount(rootIndex()) : 0;
-    marks_.assign((size_t(count) + kRowsPerWord - 1) / kRowsPerWord, 0);
+    marks_ = unmarkedRows(count);
     if (marks != nullptr && count > 0) {
         const int column = modelColumn();
         for (const QItemSelectionRange& range : marks->selection()) {
@@ -468,8 +476,7 @@ void FileListView::learnMarks() const {
             }
             const int last = std::min(range.bottom(), count - 1);
             for (int row = std::max(range.top(), 0); row <= last; ++row) {
-                marks_[size_t(row) / kRowsPerWord] |= std::uint64_t(1)
-                                                      << (size_t(row) % kRowsPerWord);
+                setMark(marks_, row);
             }
         }
     }
